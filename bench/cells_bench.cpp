@@ -80,7 +80,7 @@ void usePictures(Status status, const Pictures& pictures, int& counter) {
 
 const std::vector<Status>& timeline() {
     static Pictures pictures;
-    static const std::vector<Status> statuses = [] {
+    static const std::vector<Status> kTimeline = [] {
         std::vector<Status> list =
             Status::fromJsonArray(JSON::fromData(homeTimelineFixture(kStatuses)), QStringLiteral("1001"));
         int counter = 0;
@@ -88,7 +88,7 @@ const std::vector<Status>& timeline() {
             usePictures(status, pictures, counter);
         return list;
     }();
-    return statuses;
+    return kTimeline;
 }
 
 QString plainText(const Status& status) {
@@ -106,7 +106,7 @@ public:
     }
     nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
         auto* cell =
-            static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
+            static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::kIdentifier)));
         cell->configure(timeline()[size_t(path.row)]);
         return cell;
     }
@@ -114,7 +114,7 @@ public:
 
 struct OurList {
     OurList() {
-        table.registerCell(QString(StatusTableViewCell::identifier), [] { return new StatusTableViewCell(); });
+        table.registerCell(QString(StatusTableViewCell::kIdentifier), [] { return new StatusTableViewCell(); });
         table.setEstimatedRowHeight(220);
         table.setDataSource(&rows);
         table.resize(kViewport);
@@ -143,7 +143,7 @@ void report(benchmark::State& state, const char* name, const FrameSummary& s) {
 }
 
 void useLayout(int layout) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout),
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kStatusCellLayout),
                                                        qlonglong(layout));
 }
 

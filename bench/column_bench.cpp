@@ -109,14 +109,14 @@ struct StoredColumn {
                 model::Column::make(model::ColumnType::plain(model::ColumnType::Kind::hometimeline)));
         });
         tweets = QJsonDocument::fromJson(homeTimelineFixture(kStatuses)).array();
-        const std::vector<model::Status> statuses = fixtureStatusesWithIds(tweets, firstId, kStatuses, kAccountId);
+        const std::vector<model::Status> statuses = fixtureStatusesWithIds(tweets, kFirstId, kStatuses, kAccountId);
         for (const model::Status& status : statuses)
             texts.append(plainText(status));
         timelines::writeFetchedStatuses(kAccountId, homeTimeline(), statuses, timelines::Placement::bottom,
                                         QDateTime::currentDateTimeUtc(), false);
         realm->refresh();
     }
-    static constexpr qint64 firstId = 9'000'000'000'000'000'000LL;
+    static constexpr qint64 kFirstId = 9'000'000'000'000'000'000LL;
 };
 
 // (a) the column as a window of its own.
@@ -201,7 +201,7 @@ BENCHMARK(BM_ScrollColumnAgainstQListView)->Iterations(1)->Unit(benchmark::kMill
 
 void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
     StoredColumn& data = stored();
-    qint64 nextId = StoredColumn::firstId + 1'000'000;
+    qint64 nextId = StoredColumn::kFirstId + 1'000'000;
     for (auto _ : state) {
         Column column(data);
         QAbstractScrollArea& table = *column.view.tableView();

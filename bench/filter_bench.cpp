@@ -24,8 +24,8 @@ namespace {
 const QString kAccountId = QStringLiteral("12");
 
 const QByteArray& page() {
-    static const QByteArray bytes = homeTimelineFixture(200);
-    return bytes;
+    static const QByteArray kBytes = homeTimelineFixture(200);
+    return kBytes;
 }
 
 std::vector<nuvra::model::Status> mapPage() {

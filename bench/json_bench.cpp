@@ -16,8 +16,8 @@ using namespace nuvra::api;
 namespace {
 
 const QByteArray& page() {
-    static const QByteArray bytes = homeTimelineFixture(200);
-    return bytes;
+    static const QByteArray kBytes = homeTimelineFixture(200);
+    return kBytes;
 }
 
 // The page must decode completely in every reader, or the timings compare failures.

@@ -15,7 +15,7 @@ using namespace nuvra::api;
 
 // The generated page carries some entity indices past the end of their texts; the notes the
 // mapping logs about them are not what is measured.
-static const bool quietModel = [] {
+static const bool kQuietModel = [] {
     QLoggingCategory::setFilterRules(QStringLiteral("nuvra.model.info=false"));
     return true;
 }();
@@ -25,8 +25,8 @@ using nuvra::model::Status;
 namespace {
 
 const QByteArray& page() {
-    static const QByteArray bytes = homeTimelineFixture(200);
-    return bytes;
+    static const QByteArray kBytes = homeTimelineFixture(200);
+    return kBytes;
 }
 
 std::vector<Status> decodeAndMap(const QByteArray& bytes) {

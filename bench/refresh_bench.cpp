@@ -29,7 +29,7 @@ using namespace nuvra::settings;
 using namespace nuvra;
 using namespace nuvra::timelines;
 
-static const bool quiet = [] {
+static const bool kQuiet = [] {
     QLoggingCategory::setFilterRules(QStringLiteral("nuvra.model.info=false\nnuvra.timelines.debug=false"));
     return true;
 }();
@@ -40,8 +40,8 @@ const QString kAccount = QStringLiteral("1001");
 constexpr int kStored = 10000;
 
 const QByteArray& page() {
-    static const QByteArray bytes = homeTimelineFixture(200);
-    return bytes;
+    static const QByteArray kBytes = homeTimelineFixture(200);
+    return kBytes;
 }
 
 std::vector<model::Status> decodeAndMap() {

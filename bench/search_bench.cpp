@@ -45,7 +45,7 @@
 
 using namespace nuvra;
 
-static const bool quiet = [] {
+static const bool kQuiet = [] {
     QLoggingCategory::setFilterRules(QStringLiteral("nuvra.*.info=false\nnuvra.*.debug=false"));
     return true;
 }();
@@ -71,11 +71,11 @@ public:
             &context_, [this] { server_ = new LocalPictureServer(dir_.path()); }, Qt::BlockingQueuedConnection);
         const FixturePictureFiles pictures = writeFixturePictures(dir_.path());
         QString reply = QString::fromUtf8(homeTimelineFixture(kResults));
-        static const QRegularExpression address(QStringLiteral("https?://pbs\\.twimg\\.com/[^\"]*"));
+        static const QRegularExpression kAddress(QStringLiteral("https?://pbs\\.twimg\\.com/[^\"]*"));
         QString local;
         qsizetype from = 0;
         int n = 0;
-        for (const QRegularExpressionMatch& match : address.globalMatch(reply)) {
+        for (const QRegularExpressionMatch& match : kAddress.globalMatch(reply)) {
             const bool avatar = match.captured().contains(QStringLiteral("/profile_images/"));
             const QString& name =
                 avatar ? pictures.avatars[n % pictures.avatars.size()] : pictures.photos[n % pictures.photos.size()];

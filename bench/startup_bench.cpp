@@ -57,7 +57,7 @@ using namespace nuvra::settings;
 
 using namespace nuvra;
 
-static const bool quiet = [] {
+static const bool kQuiet = [] {
     QLoggingCategory::setFilterRules(QStringLiteral("nuvra.model.info=false\nnuvra.timelines.debug=false"));
     return true;
 }();
@@ -380,7 +380,7 @@ void BM_ColdStartBesideFloors(benchmark::State& state) {
 BENCHMARK(BM_ColdStartBesideFloors)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // A round after a pause lasts three pauses: their number is the environment's.
-[[maybe_unused]] const bool registeredAfterPause = [] {
+[[maybe_unused]] const bool kRegisteredAfterPause = [] {
     const int rounds = environmentNumber("NUVRA_STARTUP_PAUSED_ROUNDS", 4);
     if (rounds > 0)
         benchmark::RegisterBenchmark("BM_StartAfterPauseBesideFloors",

@@ -39,7 +39,7 @@ using namespace nuvra::api;
 using namespace nuvra;
 using namespace nuvra::store;
 
-static const bool quiet = [] {
+static const bool kQuiet = [] {
     QLoggingCategory::setFilterRules(QStringLiteral("nuvra.model.info=false\nnuvra.timelines.debug=false"));
     return true;
 }();
@@ -269,9 +269,9 @@ void spinUntil(const std::function<bool()>& done) {
 
 // A page of the service's reply, mapped as a refresh maps it, with ids below `below`.
 std::vector<Object> mappedPage(qint64* below) {
-    static const QByteArray bytes = homeTimelineFixture(200);
+    static const QByteArray kBytes = homeTimelineFixture(200);
     std::vector<Object> page;
-    for (model::Status& s : model::Status::fromJsonArray(JSON::fromData(bytes), kAccount)) {
+    for (model::Status& s : model::Status::fromJsonArray(JSON::fromData(kBytes), kAccount)) {
         s.setId(QString::number(--*below));
         page.push_back(s.object());
     }

@@ -40,7 +40,7 @@ using namespace nuvra::settings;
 
 using namespace nuvra;
 
-static const bool quiet = [] {
+static const bool kQuiet = [] {
     QLoggingCategory::setFilterRules(QStringLiteral("nuvra.model.info=false\nnuvra.timelines.debug=false"));
     return true;
 }();

@@ -51,8 +51,8 @@ struct Row {
 };
 
 const std::vector<Row>& rows() {
-    static const std::vector<Row> all = [] {
-        static const QStringList words = {
+    static const std::vector<Row> kAll = [] {
+        static const QStringList kWords = {
             QStringLiteral("release"), QStringLiteral("morning"),   QStringLiteral("the"),
             QStringLiteral("coffee"),  QStringLiteral("thread"),    QStringLiteral("about"),
             QStringLiteral("a"),       QStringLiteral("new"),       QStringLiteral("build"),
@@ -69,7 +69,7 @@ const std::vector<Row>& rows() {
             const int length = 80 + (i * 37) % 200;
             int w = i;
             while (text.size() < length) {
-                text += words[w++ % words.size()] + QLatin1Char(' ');
+                text += kWords[w++ % kWords.size()] + QLatin1Char(' ');
                 if (text.size() > length / 2 && !text.contains(tag))
                     text += tag + QLatin1Char(' ');
             }
@@ -87,7 +87,7 @@ const std::vector<Row>& rows() {
         }
         return list;
     }();
-    return all;
+    return kAll;
 }
 
 // (a) ---------------------------------------------------------------------------------------------
@@ -504,8 +504,8 @@ QByteArray jpeg1200x800() {
 }
 
 void BM_Decode100JpegsMainThreadStall(benchmark::State& state) {
-    static const QByteArray bytes = jpeg1200x800();
-    auto source = std::make_shared<MemoryBytesLoader>(bytes);
+    static const QByteArray kBytes = jpeg1200x800();
+    auto source = std::make_shared<MemoryBytesLoader>(kBytes);
     qint64 worstStallNs = 0;
     qint64 worstHoldNs = 0;
     int round = 0;

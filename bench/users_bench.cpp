@@ -265,7 +265,7 @@ void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
         // The profile's tweets pushed onto a column's stack, read to their end and popped, as a
         // reader opens and closes them.
         kit::NavigationStack stack;
-        stack.resize(kViewport.width(), kViewport.height() + kit::NavigationStack::barHeight);
+        stack.resize(kViewport.width(), kViewport.height() + kit::NavigationStack::kBarHeight);
         stack.setRoot(new QWidget);
         stack.show();
         settle(50);

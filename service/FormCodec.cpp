@@ -5,7 +5,7 @@ namespace nuvra::service {
 namespace FormCodec {
 
 QByteArray percentEncode(const QString& text) {
-    static const char hex[] = "0123456789ABCDEF";
+    static const char kHex[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
     QByteArray out;
     out.reserve(utf8.size() * 3);
@@ -17,8 +17,8 @@ QByteArray percentEncode(const QString& text) {
             out.append(c);
         } else {
             out.append('%');
-            out.append(hex[b >> 4]);
-            out.append(hex[b & 15]);
+            out.append(kHex[b >> 4]);
+            out.append(kHex[b & 15]);
         }
     }
     return out;

@@ -62,11 +62,11 @@ QByteArray sampleMp4() {
 }
 
 QByteArray tinyGif() {
-    static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
-                                        0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04,
-                                        0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
-                                        0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
-    return QByteArray(reinterpret_cast<const char*>(gif), sizeof(gif));
+    static const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                         0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04,
+                                         0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                         0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    return QByteArray(reinterpret_cast<const char*>(kGif), sizeof(kGif));
 }
 
 } // namespace
@@ -79,28 +79,28 @@ std::optional<ServiceMedia> sample(const QString& rawName) {
         return *it;
     QString name = rawName;
     name.remove(QStringLiteral("_normal"));
-    static const QRegularExpression sizePattern(QStringLiteral("-(\\d{1,4})x(\\d{1,4})\\."));
+    static const QRegularExpression kSizePattern(QStringLiteral("-(\\d{1,4})x(\\d{1,4})\\."));
     int width = 600, height = 400;
-    if (const auto m = sizePattern.match(name); m.hasMatch()) {
+    if (const auto m = kSizePattern.match(name); m.hasMatch()) {
         width = std::clamp(m.captured(1).toInt(), 1, 2048);
         height = std::clamp(m.captured(2).toInt(), 1, 2048);
     }
-    static const QRegularExpression animationPattern(
+    static const QRegularExpression kAnimationPattern(
         QStringLiteral("^animated-(\\d{1,4})x(\\d{1,4})-(\\d{1,3})f\\.gif$"));
-    static const QRegularExpression heavyPattern(QStringLiteral("^heavy-(\\d{1,2})mb\\.jpg$"));
-    static const QRegularExpression solidPattern(
+    static const QRegularExpression kHeavyPattern(QStringLiteral("^heavy-(\\d{1,2})mb\\.jpg$"));
+    static const QRegularExpression kSolidPattern(
         QStringLiteral("^solid-([0-9a-f]{6})-(\\d{1,3})x(\\d{1,3})-(\\d{1,3})f\\.avi$"));
     ServiceMedia media;
-    if (const auto v = solidPattern.match(name); v.hasMatch()) {
+    if (const auto v = kSolidPattern.match(name); v.hasMatch()) {
         media = {"video/x-msvideo",
                  solidColourAvi(std::max(1, v.captured(2).toInt()), std::max(1, v.captured(3).toInt()),
                                 std::max(1, v.captured(4).toInt()),
                                 QRgb(0xff000000u | v.captured(1).toUInt(nullptr, 16)))};
-    } else if (const auto m = animationPattern.match(name); m.hasMatch()) {
+    } else if (const auto m = kAnimationPattern.match(name); m.hasMatch()) {
         media = {"image/gif",
                  onePlainColourAnimation(std::max(1, m.captured(1).toInt()), std::max(1, m.captured(2).toInt()),
                                          std::max(1, m.captured(3).toInt()))};
-    } else if (const auto h = heavyPattern.match(name); h.hasMatch()) {
+    } else if (const auto h = kHeavyPattern.match(name); h.hasMatch()) {
         // A small picture followed by padding that a decoder skips: a body of that many megabytes.
         QByteArray body = picture(name, 64, 64, "JPG");
         body.append(QByteArray(std::max<qsizetype>(0, h.captured(1).toLongLong() * 1024 * 1024 - body.size()), '\0'));
@@ -129,8 +129,8 @@ std::optional<ServiceMedia> sample(const QString& rawName) {
 }
 
 std::optional<ServiceMedia> photoServicePost(const QString& shortcode) {
-    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
-    if (!code.match(shortcode).hasMatch() || shortcode == QLatin1String("missing"))
+    static const QRegularExpression kCode(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
+    if (!kCode.match(shortcode).hasMatch() || shortcode == QLatin1String("missing"))
         return std::nullopt;
     if (shortcode == QLatin1String("login"))
         return ServiceMedia{"text/html; charset=utf-8", "<html><body><form>Log in to see photos.</form></body></html>"};

@@ -30,8 +30,8 @@ struct Query {
 
 Query parseQuery(const QString& q) {
     Query query;
-    static const QRegularExpression term(QStringLiteral("(-?)\"([^\"]*)\"|(\\S+)"));
-    for (auto it = term.globalMatch(q); it.hasNext();) {
+    static const QRegularExpression kTerm(QStringLiteral("(-?)\"([^\"]*)\"|(\\S+)"));
+    for (auto it = kTerm.globalMatch(q); it.hasNext();) {
         const auto m = it.next();
         if (m.capturedStart(2) >= 0) {
             (m.captured(1).isEmpty() ? query.include : query.exclude).append(m.captured(2));
@@ -191,7 +191,7 @@ int parentOf(const TrendPlace& p, const QList<TrendPlace>& places) {
 }
 
 QJsonObject placeObject(const TrendPlace& p, const QList<TrendPlace>& places) {
-    static const QHash<int, QString> typeNames{
+    static const QHash<int, QString> kTypeNames{
         {7, QStringLiteral("Town")}, {12, QStringLiteral("Country")}, {19, QStringLiteral("Supername")}};
     return QJsonObject{
         {QStringLiteral("name"), p.name},
@@ -201,7 +201,7 @@ QJsonObject placeObject(const TrendPlace& p, const QList<TrendPlace>& places) {
         {QStringLiteral("url"), QStringLiteral("http://where.yahooapis.com/v1/place/") + QString::number(p.woeid)},
         {QStringLiteral("parentid"), parentOf(p, places)},
         {QStringLiteral("placeType"),
-         QJsonObject{{QStringLiteral("code"), p.placeType}, {QStringLiteral("name"), typeNames.value(p.placeType)}}}};
+         QJsonObject{{QStringLiteral("code"), p.placeType}, {QStringLiteral("name"), kTypeNames.value(p.placeType)}}}};
 }
 
 HttpResponse trendsAvailable(RouteContext& c) {

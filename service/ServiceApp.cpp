@@ -20,10 +20,10 @@ constexpr qsizetype kMaxLoggedValueChars = 512;
 constexpr qsizetype kMaxPendingRequestTokens = 1000;
 
 QString randomToken(int length) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString out;
     for (int i = 0; i < length; ++i)
-        out += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))]);
+        out += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof(kAlphabet) - 1))]);
     return out;
 }
 

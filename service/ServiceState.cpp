@@ -321,10 +321,10 @@ qint64 ServiceState::addTweet(const QString& userId, const QString& text, const 
     t.userId = userId;
     QHash<QString, QString> expanded;
     // Links in new text are shortened as the service does.
-    static const QRegularExpression linkPattern(QStringLiteral("https?://[^\\s]+"));
+    static const QRegularExpression kLinkPattern(QStringLiteral("https?://[^\\s]+"));
     QString shortened = text;
     qsizetype offset = 0;
-    auto match = linkPattern.match(shortened, offset);
+    auto match = kLinkPattern.match(shortened, offset);
     while (match.hasMatch()) {
         const QString original = match.captured();
         if (original.startsWith(QLatin1String("https://t.co/"))) {
@@ -335,7 +335,7 @@ qint64 ServiceState::addTweet(const QString& userId, const QString& text, const 
             shortened.replace(match.capturedStart(), match.capturedLength(), link);
             offset = match.capturedStart() + link.size();
         }
-        match = linkPattern.match(shortened, offset);
+        match = kLinkPattern.match(shortened, offset);
     }
     const QString escaped = TweetText::escapeHtml(shortened);
     t.core = extras;
@@ -356,11 +356,11 @@ qint64 ServiceState::addTweet(const QString& userId, const QString& text, const 
 
 namespace {
 // The service's date format; every date it writes is in UTC.
-const QString twitterDateFormat = QStringLiteral("ddd MMM dd HH:mm:ss +0000 yyyy");
+const QString kTwitterDateFormat = QStringLiteral("ddd MMM dd HH:mm:ss +0000 yyyy");
 } // namespace
 
 QDateTime ServiceState::parseTwitterDate(const QString& text) {
-    QDateTime time = QLocale::c().toDateTime(text, twitterDateFormat);
+    QDateTime time = QLocale::c().toDateTime(text, kTwitterDateFormat);
     time.setTimeSpec(Qt::UTC);
     return time;
 }
@@ -398,7 +398,7 @@ void ServiceState::moveDatesNear(const QDateTime& now) {
 }
 
 QString ServiceState::twitterDate(const QDateTime& time) {
-    return QLocale::c().toString(time.toUTC(), twitterDateFormat);
+    return QLocale::c().toString(time.toUTC(), kTwitterDateFormat);
 }
 
 namespace TweetText {
@@ -430,20 +430,20 @@ int codePoints(const QString& text, int utf16Pos) {
 }
 
 QJsonObject entitiesFor(const QString& escaped, const QHash<QString, QString>& expanded, const ServiceState* state) {
-    static const QRegularExpression hashtag(QStringLiteral("(?<![\\w&])#(\\w+)"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression mention(QStringLiteral("(?<!\\w)@(\\w{1,15})"));
-    static const QRegularExpression link(QStringLiteral("https?://[^\\s]+"));
+    static const QRegularExpression kHashtag(QStringLiteral("(?<![\\w&])#(\\w+)"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression kMention(QStringLiteral("(?<!\\w)@(\\w{1,15})"));
+    static const QRegularExpression kLink(QStringLiteral("https?://[^\\s]+"));
     auto indices = [&](const QRegularExpressionMatch& m) {
         return QJsonArray{codePoints(escaped, static_cast<int>(m.capturedStart())),
                           codePoints(escaped, static_cast<int>(m.capturedEnd()))};
     };
     QJsonArray hashtags, mentions, urls;
-    for (auto it = hashtag.globalMatch(escaped); it.hasNext();) {
+    for (auto it = kHashtag.globalMatch(escaped); it.hasNext();) {
         const auto m = it.next();
         hashtags.append(QJsonObject{{QStringLiteral("text"), m.captured(1)}, {QStringLiteral("indices"), indices(m)}});
     }
-    for (auto it = mention.globalMatch(escaped); it.hasNext();) {
+    for (auto it = kMention.globalMatch(escaped); it.hasNext();) {
         const auto m = it.next();
         const ServiceUser* u = state ? const_cast<ServiceState*>(state)->userByScreenName(m.captured(1)) : nullptr;
         if (!u)
@@ -454,7 +454,7 @@ QJsonObject entitiesFor(const QString& escaped, const QHash<QString, QString>& e
                                     {QStringLiteral("id_str"), u->id},
                                     {QStringLiteral("indices"), indices(m)}});
     }
-    for (auto it = link.globalMatch(escaped); it.hasNext();) {
+    for (auto it = kLink.globalMatch(escaped); it.hasNext();) {
         const auto m = it.next();
         const QString url = m.captured();
         const QString target = expanded.value(url, url);
@@ -476,13 +476,13 @@ QJsonObject entitiesFor(const QString& escaped, const QHash<QString, QString>& e
 }
 
 QString shortLink(quint64 seed) {
-    static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    static const char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     QString code;
     quint64 x = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     for (int i = 0; i < 10; ++i) {
         x ^= x >> 29;
         x *= 0xbf58476d1ce4e5b9ULL;
-        code += QLatin1Char(alphabet[(x >> 33) % (sizeof(alphabet) - 1)]);
+        code += QLatin1Char(kAlphabet[(x >> 33) % (sizeof(kAlphabet) - 1)]);
     }
     return QStringLiteral("https://t.co/") + code;
 }

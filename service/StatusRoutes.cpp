@@ -90,18 +90,18 @@ QJsonObject mediaEntity(const ServiceState& state, const ServiceUpload& upload, 
 // The id of the status an attachment_url links to, or empty. A status link is on the public web
 // host, or on this service's own root, where a client pointed at the service builds its links.
 QString quotedStatusId(const RouteContext& c) {
-    static const QRegularExpression publicLink(
+    static const QRegularExpression kPublicLink(
         QStringLiteral("^https?://(?:www\\.|mobile\\.)?(?:twitter|x)\\.com/(\\w+)/status/(\\d+)"));
-    static const QRegularExpression statusPath(QStringLiteral("(\\w+)/status/(\\d+)"));
+    static const QRegularExpression kStatusPath(QStringLiteral("(\\w+)/status/(\\d+)"));
     const QString link = c.param("attachment_url");
-    if (const auto m = publicLink.match(link); m.hasMatch())
+    if (const auto m = kPublicLink.match(link); m.hasMatch())
         return m.captured(2);
     const QByteArray host = c.request.header("host");
     const QString ownRoot = QStringLiteral("http://") + QString::fromLatin1(host) + QLatin1Char('/');
     if (host.isEmpty() || !link.startsWith(ownRoot, Qt::CaseInsensitive))
         return {};
-    const auto m = statusPath.match(link, ownRoot.size(), QRegularExpression::NormalMatch,
-                                    QRegularExpression::AnchorAtOffsetMatchOption);
+    const auto m = kStatusPath.match(link, ownRoot.size(), QRegularExpression::NormalMatch,
+                                     QRegularExpression::AnchorAtOffsetMatchOption);
     return m.hasMatch() ? m.captured(2) : QString();
 }
 

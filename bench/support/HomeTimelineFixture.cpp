@@ -130,27 +130,27 @@ int codePoints(const QString& text) {
     return int(text.toUcs4().size());
 }
 
-const QList<QString> words = {
+const QList<QString> kWords = {
     "the",     "a",     "new",     "release",  "today",  "thanks",     "everyone",    "who",      "came",  "out",
     "tonight", "Qt",    "desktop", "timeline", "coffee", "weekend",    "build",       "shipping", "great", "question",
     "why",     "does",  "this",    "work",     "on",     "my",         "machine",     "and",      "not",   "yours",
     "café",    "naïve", "über",    "déjà",     "vu",     "東京",       "ありがとう",  "😀",        "🎉",     "👍🏽",
     "&amp;",   "&lt;3", "&gt;",    "—",        "…",      "\"quoted\"", "line\nbreak",
 };
-const QList<QString> names = {
+const QList<QString> kNames = {
     "Ada Lovelace", "Grace Hopper", "Alan Turing",    "Linus",    "Margaret Hamilton",
     "Ken",          "Dennis",       "Barbara Liskov", "Edsger",   "Frances Allen",
     "Józef",        "Søren",        "Zoë 🌻",          "山田太郎", "Donald Knuth",
 };
-const QList<QString> locations = {"", "Berlin", "San Francisco, CA", "Tokyo 🇯🇵", "Earth", "Zürich", "Remote"};
-const QList<QString> hashtags = {"QtDev", "cpp", "opensource", "linux", "design", "music", "travel"};
-const QList<QString> clients = {
+const QList<QString> kLocations = {"", "Berlin", "San Francisco, CA", "Tokyo 🇯🇵", "Earth", "Zürich", "Remote"};
+const QList<QString> kHashtags = {"QtDev", "cpp", "opensource", "linux", "design", "music", "travel"};
+const QList<QString> kClients = {
     "<a href=\"https://mobile.twitter.com\" rel=\"nofollow\">Twitter Web App</a>",
     "<a href=\"http://twitter.com/download/iphone\" rel=\"nofollow\">Twitter for iPhone</a>",
     "<a href=\"http://twitter.com/download/android\" rel=\"nofollow\">Twitter for Android</a>",
 };
-const QList<QString> days = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const QList<QString> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const QList<QString> kDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const QList<QString> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 class TimelineGenerator {
 public:
@@ -174,7 +174,7 @@ private:
 
     QString date() {
         return QStringLiteral("%1 %2 %3 %4:%5:%6 +0000 %7")
-            .arg(random_.pick(days), random_.pick(months), QString::number(1 + random_.below(28)))
+            .arg(random_.pick(kDays), random_.pick(kMonths), QString::number(1 + random_.below(28)))
             .arg(random_.below(24), 2, 10, QLatin1Char('0'))
             .arg(random_.below(60), 2, 10, QLatin1Char('0'))
             .arg(random_.below(60), 2, 10, QLatin1Char('0'))
@@ -184,7 +184,7 @@ private:
     QString sentence(int wordCount) {
         QStringList text;
         for (int i = 0; i < wordCount; ++i)
-            text << random_.pick(words);
+            text << random_.pick(kWords);
         return text.join(QLatin1Char(' '));
     }
 
@@ -205,9 +205,9 @@ private:
         writer_.beginObject();
         writer_.member("id", id);
         writer_.member("id_str", QString::number(id));
-        writer_.member("name", names.at(userIndex % names.size()));
+        writer_.member("name", kNames.at(userIndex % kNames.size()));
         writer_.member("screen_name", screenName(userIndex));
-        writer_.member("location", locations.at(userIndex % locations.size()));
+        writer_.member("location", kLocations.at(userIndex % kLocations.size()));
         const QString description = sentence(8 + userIndex % 12) + QStringLiteral(" https://t.co/d%1").arg(userIndex);
         writer_.member("description", description);
         writer_.member("url", QStringLiteral("https://t.co/u%1").arg(userIndex));
@@ -374,7 +374,7 @@ private:
         const int mentionEnd = codePoints(text) - 1;
         text += sentence(6 + random_.below(30));
         int hashtagStart = -1;
-        const QString hashtag = random_.pick(hashtags);
+        const QString hashtag = random_.pick(kHashtags);
         if (hasHashtag) {
             text += QLatin1Char(' ');
             hashtagStart = codePoints(text);
@@ -428,7 +428,7 @@ private:
                     const qint64 mentionId = 10000000 + qint64(mentionUser) * 7919;
                     writer_.beginObject();
                     writer_.member("screen_name", screenName(mentionUser));
-                    writer_.member("name", names.at(mentionUser % names.size()));
+                    writer_.member("name", kNames.at(mentionUser % kNames.size()));
                     writer_.member("id", mentionId);
                     writer_.member("id_str", QString::number(mentionId));
                     writer_.key("indices");
@@ -452,7 +452,7 @@ private:
             writer_.endObject();
         }
 
-        writer_.member("source", random_.pick(clients));
+        writer_.member("source", random_.pick(kClients));
         const bool reply = random_.chance(20);
         if (reply) {
             const qint64 replyTo = id - 1000 - random_.below(100000);
@@ -527,7 +527,7 @@ private:
             writer_.endArray();
         }
         writer_.endObject();
-        writer_.member("source", random_.pick(clients));
+        writer_.member("source", random_.pick(kClients));
         noReplyFields();
         authorAndNoPlace(userIndex);
         writer_.key("retweeted_status");

@@ -33,8 +33,8 @@ void usePictures(model::Status status, const std::function<QString(int)>& pictur
 
 model::Account storeSignedInAccount(store::Realm& realm, const QString& accountId, int statusCount,
                                     const std::function<QString(int)>& pictureUrl) {
-    static const QByteArray page = homeTimelineFixture(200);
-    const auto mapPage = [&] { return model::Status::fromJsonArray(JSON::fromData(page), accountId); };
+    static const QByteArray kPage = homeTimelineFixture(200);
+    const auto mapPage = [&] { return model::Status::fromJsonArray(JSON::fromData(kPage), accountId); };
 
     model::Account account = model::Account::make();
     account.setId(accountId);

@@ -55,14 +55,14 @@ struct ApiSettings {
     static void setCurrent(const ApiSettings& settings);
 
     // Setting keys.
-    static constexpr QLatin1StringView kApiBaseKey = platform::SettingsKeys::serviceApiBase;
-    static constexpr QLatin1StringView kUploadBaseKey = platform::SettingsKeys::serviceUploadBase;
-    static constexpr QLatin1StringView kOAuthBaseKey = platform::SettingsKeys::serviceOAuthBase;
-    static constexpr QLatin1StringView kWebBaseKey = platform::SettingsKeys::serviceWebBase;
-    static constexpr QLatin1StringView kMessageMediaBaseKey = platform::SettingsKeys::serviceMessageMediaBase;
-    static constexpr QLatin1StringView kConsumerKeyKey = platform::SettingsKeys::serviceConsumerKey;
-    static constexpr QLatin1StringView kConsumerSecretKey = platform::SettingsKeys::serviceConsumerSecret;
-    static constexpr QLatin1StringView kServiceRootKey = platform::SettingsKeys::serviceRoot;
+    static constexpr QLatin1StringView kApiBaseKey = platform::SettingsKeys::kServiceApiBase;
+    static constexpr QLatin1StringView kUploadBaseKey = platform::SettingsKeys::kServiceUploadBase;
+    static constexpr QLatin1StringView kOAuthBaseKey = platform::SettingsKeys::kServiceOAuthBase;
+    static constexpr QLatin1StringView kWebBaseKey = platform::SettingsKeys::kServiceWebBase;
+    static constexpr QLatin1StringView kMessageMediaBaseKey = platform::SettingsKeys::kServiceMessageMediaBase;
+    static constexpr QLatin1StringView kConsumerKeyKey = platform::SettingsKeys::kServiceConsumerKey;
+    static constexpr QLatin1StringView kConsumerSecretKey = platform::SettingsKeys::kServiceConsumerSecret;
+    static constexpr QLatin1StringView kServiceRootKey = platform::SettingsKeys::kServiceRoot;
 };
 
 } // namespace nuvra::api

@@ -14,11 +14,11 @@ bool isDecimalIdentifier(const QString& text) {
 }
 
 std::optional<QString> Endpoint::path(const QMap<QString, QString>& arguments) const {
-    static const QRegularExpression placeholder(QStringLiteral("\\{([a-zA-Z_]+)\\}"));
+    static const QRegularExpression kPlaceholder(QStringLiteral("\\{([a-zA-Z_]+)\\}"));
     const QString text = QString::fromLatin1(pathTemplate);
     QString out;
     qsizetype last = 0;
-    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+    for (auto it = kPlaceholder.globalMatch(text); it.hasNext();) {
         const auto match = it.next();
         const auto value = arguments.constFind(match.captured(1));
         if (value == arguments.constEnd() || !isDecimalIdentifier(*value))

@@ -13,7 +13,7 @@ struct NamedReference {
 
 // The 252 character entities of HTML 4.01 (Latin-1, symbols and special characters), with the code
 // points HTML 4.01 gives them, plus "apos".
-constexpr NamedReference namedReferences[] = {
+constexpr NamedReference kNamedReferences[] = {
     {"quot", 0x0022},   {"amp", 0x0026},     {"lt", 0x003C},       {"gt", 0x003E},     {"nbsp", 0x00A0},
     {"iexcl", 0x00A1},  {"cent", 0x00A2},    {"pound", 0x00A3},    {"curren", 0x00A4}, {"yen", 0x00A5},
     {"brvbar", 0x00A6}, {"sect", 0x00A7},    {"uml", 0x00A8},      {"copy", 0x00A9},   {"ordf", 0x00AA},
@@ -70,14 +70,14 @@ constexpr NamedReference namedReferences[] = {
 } // namespace
 
 const QHash<QString, char32_t>& htmlNamedCharacterReferences() {
-    static const QHash<QString, char32_t> table = [] {
+    static const QHash<QString, char32_t> kTable = [] {
         QHash<QString, char32_t> references;
-        references.reserve(std::size(namedReferences));
-        for (const NamedReference& reference : namedReferences)
+        references.reserve(std::size(kNamedReferences));
+        for (const NamedReference& reference : kNamedReferences)
             references.insert(QLatin1Char('&') + QLatin1String(reference.name) + QLatin1Char(';'), reference.codePoint);
         return references;
     }();
-    return table;
+    return kTable;
 }
 
 } // namespace nuvra::api

@@ -14,7 +14,7 @@ namespace {
 // buffers, about fifteen times the text, go with the parse: a thread that kept them kept them for
 // the rest of its life, every pool thread that had parsed a page 15 MB for a page of 1 MB. The
 // smaller replies reuse the thread's parser, which stays under 1 MB.
-constexpr qsizetype reusedParserLimit = 64 * 1024;
+constexpr qsizetype kReusedParserLimit = 64 * 1024;
 
 TwitterError parseError(const QString& reason) {
     return TwitterError(reason, TwitterError::ErrorKind::jsonParseError());
@@ -65,7 +65,7 @@ std::variant<JSON, TwitterError> parseWith(ParseBuffers& buffers, QByteArrayView
     const auto type = result.value_unsafe().type();
     if (type != simdjson::dom::element_type::OBJECT && type != simdjson::dom::element_type::ARRAY)
         return parseError(QStringLiteral("JSON text did not start with array or object"));
-    return JSONTapeAccess::element(compactCopy(buffers.document), JSONTapeAccess::rootIndex);
+    return JSONTapeAccess::element(compactCopy(buffers.document), JSONTapeAccess::kRootIndex);
 }
 
 } // namespace
@@ -77,7 +77,7 @@ std::variant<JSON, TwitterError> JSON::parse(QByteArrayView data) {
         return parseError(QStringLiteral("No JSON text: the data is empty"));
     if (size_t(data.size()) > simdjson::SIMDJSON_MAXSIZE_BYTES)
         return parseError(QString::fromUtf8(simdjson::error_message(simdjson::CAPACITY)));
-    if (data.size() > reusedParserLimit) {
+    if (data.size() > kReusedParserLimit) {
         ParseBuffers buffers;
         return parseWith(buffers, data);
     }

@@ -25,7 +25,7 @@ struct JSONDocument {
 };
 
 struct JSONTapeAccess {
-    static constexpr quint32 rootIndex = 1;
+    static constexpr quint32 kRootIndex = 1;
 
     static char type(const JSONDocument& document, quint32 index) { return char(document.tape[index] >> 56); }
 

@@ -16,7 +16,7 @@ bool isUnreserved(uchar c) {
 namespace Query {
 
 QString percentEncoded(QStringView text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
+    static constexpr char kHex[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
     QString encoded;
     encoded.reserve(utf8.size() * 3);
@@ -26,8 +26,8 @@ QString percentEncoded(QStringView text) {
             encoded += QLatin1Char(ch);
         } else {
             encoded += QLatin1Char('%');
-            encoded += QLatin1Char(hex[c >> 4]);
-            encoded += QLatin1Char(hex[c & 0xF]);
+            encoded += QLatin1Char(kHex[c >> 4]);
+            encoded += QLatin1Char(kHex[c & 0xF]);
         }
     }
     return encoded;

@@ -26,7 +26,7 @@ std::optional<QDateTime> rateLimitRetryTime(const TwitterError& error, const QDa
     const QDateTime reset = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
     if (reset <= now)
         return std::nullopt;
-    return std::min(reset, now.addSecs(std::chrono::seconds(RateLimits::longestWait).count()));
+    return std::min(reset, now.addSecs(std::chrono::seconds(RateLimits::kLongestWait).count()));
 }
 
 void RateLimits::record(const QString& path, const TwitterError& error, const QDateTime& now) {

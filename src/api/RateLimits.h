@@ -20,7 +20,7 @@ class RateLimits {
 public:
     // The longest wait a reset can ask for: the service's rate-limit window. A reset further off
     // (a clock that is wrong on either side) waits this long.
-    static constexpr std::chrono::minutes longestWait{15};
+    static constexpr std::chrono::minutes kLongestWait{15};
 
     // Notes the answer of a request to `path`; only a rate-limit error with a reset counts.
     void record(const QString& path, const TwitterError& error, const QDateTime& now);

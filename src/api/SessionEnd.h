@@ -14,7 +14,7 @@ bool endsSession(const RequestError& error);
 // refused (endsSession), and so were the account's credentials when asked again. From then on that client sends nothing and fails every
 // request at once with a refusal, so the account's updaters no longer reach the service; the
 // account's next tokens (a new sign-in) get a new client. userInfo: {sessionAccountIdKey: id}.
-inline const QString accountSessionDidEndNotification = QStringLiteral("nuvra.account-session-did-end");
-inline const QString sessionAccountIdKey = QStringLiteral("accountId");
+inline const QString kAccountSessionDidEndNotification = QStringLiteral("nuvra.account-session-did-end");
+inline const QString kSessionAccountIdKey = QStringLiteral("accountId");
 
 } // namespace nuvra::api

@@ -8,7 +8,7 @@ namespace nuvra::api {
 
 namespace {
 
-constexpr qsizetype blockSize = 64;
+constexpr qsizetype kBlockSize = 64;
 
 inline quint32 rotateLeft(quint32 value, int bits) {
     return (value << bits) | (value >> (32 - bits));
@@ -60,15 +60,15 @@ void processBlock(std::array<quint32, 5>& state, QByteArrayView block) {
 
 QByteArray sha1Digest(QByteArrayView bytes) {
     QByteArray message;
-    message.reserve(bytes.size() + 2 * blockSize);
+    message.reserve(bytes.size() + 2 * kBlockSize);
     message.append(bytes);
     message.append(char(0x80));
-    while (message.size() % blockSize != 56)
+    while (message.size() % kBlockSize != 56)
         message.append('\0');
     message.append(bigEndianBytes(quint64(bytes.size()) * 8, 8));
 
     std::array<quint32, 5> state = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-    for (QByteArrayView block : BytesSequence(message, blockSize))
+    for (QByteArrayView block : BytesSequence(message, kBlockSize))
         processBlock(state, block);
 
     QByteArray digest;
@@ -79,12 +79,12 @@ QByteArray sha1Digest(QByteArrayView bytes) {
 }
 
 QByteArray HMAC::sha1(QByteArrayView key, QByteArrayView message) {
-    QByteArray blockKey = key.size() > blockSize ? sha1Digest(key) : key.toByteArray();
-    blockKey.append(QByteArray(blockSize - blockKey.size(), '\0'));
+    QByteArray blockKey = key.size() > kBlockSize ? sha1Digest(key) : key.toByteArray();
+    blockKey.append(QByteArray(kBlockSize - blockKey.size(), '\0'));
 
-    QByteArray inner(blockSize, '\0');
-    QByteArray outer(blockSize, '\0');
-    for (qsizetype i = 0; i < blockSize; ++i) {
+    QByteArray inner(kBlockSize, '\0');
+    QByteArray outer(kBlockSize, '\0');
+    for (qsizetype i = 0; i < kBlockSize; ++i) {
         inner[i] = char(blockKey[i] ^ 0x36);
         outer[i] = char(blockKey[i] ^ 0x5C);
     }

@@ -55,8 +55,8 @@ void TwitterClient::endSession() {
     qCInfo(lcApi) << "the service ended the session of account" << accountId_ << "- its requests stop";
     client_->refuseRequests(QStringLiteral("The account's session has ended: sign in again"));
     platform::runOnMainNowOrLater([accountId = accountId_] {
-        platform::NotificationCenter::defaultCenter().post(accountSessionDidEndNotification, nullptr,
-                                                           {{sessionAccountIdKey, accountId}});
+        platform::NotificationCenter::defaultCenter().post(kAccountSessionDidEndNotification, nullptr,
+                                                           {{kSessionAccountIdKey, accountId}});
     });
 }
 

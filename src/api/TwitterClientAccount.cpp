@@ -16,7 +16,7 @@ void TwitterClient::fetchVerifiedAccount(const UserReplyOptions& options, Succes
                                       .given(QStringLiteral("include_entities"), options.includeEntities)
                                       .given(QStringLiteral("skip_status"), options.skipStatus)
                                       .build();
-    perform(Endpoints::verifyCredentials, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kVerifyCredentials, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::uploadProfileImage(const QByteArray& imageData, const UserReplyOptions& options, Success success,
@@ -26,7 +26,7 @@ void TwitterClient::uploadProfileImage(const QByteArray& imageData, const UserRe
                                       .given(QStringLiteral("include_entities"), options.includeEntities)
                                       .given(QStringLiteral("skip_status"), options.skipStatus)
                                       .build();
-    perform(Endpoints::updateProfileImage, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kUpdateProfileImage, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::uploadProfileBanner(const QByteArray& imageData, const ProfileBannerCrop& crop, Success success,
@@ -38,7 +38,7 @@ void TwitterClient::uploadProfileBanner(const QByteArray& imageData, const Profi
                                       .given(QStringLiteral("offset_left"), crop.offsetLeft)
                                       .given(QStringLiteral("offset_top"), crop.offsetTop)
                                       .build();
-    perform(Endpoints::updateProfileBanner, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kUpdateProfileBanner, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::saveProfile(const ProfileUpdate& update, Success success, Failure failure) {
@@ -50,7 +50,7 @@ void TwitterClient::saveProfile(const ProfileUpdate& update, Success success, Fa
                                       .set(QStringLiteral("include_entities"), false)
                                       .set(QStringLiteral("skip_status"), true)
                                       .build();
-    perform(Endpoints::updateProfile, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kUpdateProfile, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 } // namespace nuvra::api

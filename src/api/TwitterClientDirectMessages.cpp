@@ -27,18 +27,18 @@ void TwitterClient::fetchDirectMessageEvents(int count, const std::optional<QStr
                                              Success success, Failure failure) {
     const Parameters parameters =
         ParameterBuilder().set(QStringLiteral("count"), count).given(QStringLiteral("cursor"), cursor).build();
-    perform(Endpoints::directMessageEvents, {}, parameters, queue, std::move(success), std::move(failure));
+    perform(Endpoints::kDirectMessageEvents, {}, parameters, queue, std::move(success), std::move(failure));
 }
 
 void TwitterClient::sendDirectMessage(const QString& recipientId, const QString& text,
                                       const std::optional<QString>& mediaId, Success success, Failure failure) {
     // The endpoint's JSON body kind sends these parameters as the request body.
-    perform(Endpoints::newDirectMessage, {}, messageCreateEvent(recipientId, text, mediaId), std::nullopt,
+    perform(Endpoints::kNewDirectMessage, {}, messageCreateEvent(recipientId, text, mediaId), std::nullopt,
             std::move(success), std::move(failure));
 }
 
 void TwitterClient::reportSpam(const QString& userId, Success success, Failure failure) {
-    perform(Endpoints::reportSpam, {}, ParameterBuilder().set(QStringLiteral("user_id"), userId).build(), std::nullopt,
+    perform(Endpoints::kReportSpam, {}, ParameterBuilder().set(QStringLiteral("user_id"), userId).build(), std::nullopt,
             std::move(success), std::move(failure));
 }
 

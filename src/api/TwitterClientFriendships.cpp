@@ -24,17 +24,17 @@ Parameters user(const QString& userId) {
 
 void TwitterClient::fetchFollowers(const QString& userId, const UsersPageOptions& options, CursorPageSuccess success,
                                    Failure failure) {
-    performCursorPage(Endpoints::followers, usersPage(userId, options), std::nullopt, std::move(success),
+    performCursorPage(Endpoints::kFollowers, usersPage(userId, options), std::nullopt, std::move(success),
                       std::move(failure));
 }
 
 void TwitterClient::fetchFollowing(const QString& userId, const UsersPageOptions& options, const Queue& queue,
                                    CursorPageSuccess success, Failure failure) {
-    performCursorPage(Endpoints::following, usersPage(userId, options), queue, std::move(success), std::move(failure));
+    performCursorPage(Endpoints::kFollowing, usersPage(userId, options), queue, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchFriendshipConnections(const QString& userIds, Success success, Failure failure) {
-    perform(Endpoints::friendshipConnections, {}, user(userIds), std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kFriendshipConnections, {}, user(userIds), std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchRelationship(const QString& sourceId, const QString& targetId, Success success,
@@ -43,7 +43,7 @@ void TwitterClient::fetchRelationship(const QString& sourceId, const QString& ta
                                       .set(QStringLiteral("source_id"), sourceId)
                                       .set(QStringLiteral("target_id"), targetId)
                                       .build();
-    perform(Endpoints::relationship, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kRelationship, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::setWantsRetweets(const QString& userId, bool wantsRetweets, Success success, Failure failure) {
@@ -51,17 +51,17 @@ void TwitterClient::setWantsRetweets(const QString& userId, bool wantsRetweets, 
                                       .set(QStringLiteral("user_id"), userId)
                                       .set(QStringLiteral("retweets"), wantsRetweets)
                                       .build();
-    perform(Endpoints::updateFriendship, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kUpdateFriendship, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::followUser(const QString& userId, std::optional<bool> follow, Success success, Failure failure) {
     const Parameters parameters =
         ParameterBuilder().set(QStringLiteral("user_id"), userId).given(QStringLiteral("follow"), follow).build();
-    perform(Endpoints::createFriendship, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kCreateFriendship, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::unfollowUser(const QString& userId, Success success, Failure failure) {
-    perform(Endpoints::destroyFriendship, {}, user(userId), std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kDestroyFriendship, {}, user(userId), std::nullopt, std::move(success), std::move(failure));
 }
 
 } // namespace nuvra::api

@@ -23,36 +23,36 @@ void TwitterClient::fetchListMemberships(const QString& userId, int count, const
                                       .given(QStringLiteral("cursor"), options.cursor)
                                       .given(QStringLiteral("filter_to_owned_lists"), options.filterToOwnedLists)
                                       .build();
-    performCursorPage(Endpoints::listMemberships, parameters, std::nullopt, std::move(success), std::move(failure));
+    performCursorPage(Endpoints::kListMemberships, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchLists(bool reverse, const Queue& queue, Success success, Failure failure) {
-    perform(Endpoints::lists, {}, ParameterBuilder().set(QStringLiteral("reverse"), reverse).build(), queue,
+    perform(Endpoints::kLists, {}, ParameterBuilder().set(QStringLiteral("reverse"), reverse).build(), queue,
             std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchLists(const QString& userId, std::optional<bool> reverse, Success success, Failure failure) {
     const Parameters parameters =
         ParameterBuilder().set(QStringLiteral("user_id"), userId).given(QStringLiteral("reverse"), reverse).build();
-    perform(Endpoints::lists, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kLists, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::addListMember(const QString& listId, const QString& userId, Success success, Failure failure) {
-    perform(Endpoints::addListMember, {}, listMember(listId, userId), std::nullopt, std::move(success),
+    perform(Endpoints::kAddListMember, {}, listMember(listId, userId), std::nullopt, std::move(success),
             std::move(failure));
 }
 
 void TwitterClient::removeListMember(const QString& listId, const QString& userId, Success success, Failure failure) {
-    perform(Endpoints::removeListMember, {}, listMember(listId, userId), std::nullopt, std::move(success),
+    perform(Endpoints::kRemoveListMember, {}, listMember(listId, userId), std::nullopt, std::move(success),
             std::move(failure));
 }
 
 void TwitterClient::subscribeList(const QString& listId, Success success, Failure failure) {
-    perform(Endpoints::subscribeList, {}, list(listId), std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kSubscribeList, {}, list(listId), std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::unsubscribeList(const QString& listId, Success success, Failure failure) {
-    perform(Endpoints::unsubscribeList, {}, list(listId), std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kUnsubscribeList, {}, list(listId), std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchListMembers(const QString& listId, bool skipStatus, int count,
@@ -64,7 +64,7 @@ void TwitterClient::fetchListMembers(const QString& listId, bool skipStatus, int
                                       .given(QStringLiteral("include_entities"), options.includeEntities)
                                       .set(QStringLiteral("skip_status"), skipStatus)
                                       .build();
-    performCursorPage(Endpoints::listMembers, parameters, std::nullopt, std::move(success), std::move(failure));
+    performCursorPage(Endpoints::kListMembers, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::updateList(const QString& listId, const QString& name, bool isPublic,
@@ -76,11 +76,11 @@ void TwitterClient::updateList(const QString& listId, const QString& name, bool 
             .set(QStringLiteral("mode"), isPublic ? QStringLiteral("public") : QStringLiteral("private"))
             .given(QStringLiteral("description"), description)
             .build();
-    perform(Endpoints::updateList, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kUpdateList, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchSavedSearches(const Queue& queue, Success success, Failure failure) {
-    perform(Endpoints::savedSearches, {}, {}, queue, std::move(success), std::move(failure));
+    perform(Endpoints::kSavedSearches, {}, {}, queue, std::move(success), std::move(failure));
 }
 
 } // namespace nuvra::api

@@ -54,7 +54,7 @@ public:
 private:
     void send(HTTPMethodType method, const Parameters& parameters, std::function<void(const JSON&)> next) {
         const Endpoint& endpoint =
-            method == HTTPMethodType::GET ? Endpoints::mediaUploadStatus : Endpoints::mediaUpload;
+            method == HTTPMethodType::GET ? Endpoints::kMediaUploadStatus : Endpoints::kMediaUpload;
         client_->sendJSONRequest(
             QString::fromLatin1(endpoint.pathTemplate), endpoint.base, method, parameters, queue_,
             [next = std::move(next)](const JSON& reply, const HTTPResponse&) { next(reply); },
@@ -196,7 +196,7 @@ void TwitterClient::initMediaUpload(const QByteArray& data, const QString& media
     if (category)
         parameters.insert(QStringLiteral("media_category"), mediaCategoryRawValue(*category));
     sendJSONRequest(
-        QString::fromLatin1(Endpoints::mediaUpload.pathTemplate), Endpoints::mediaUpload.base, HTTPMethodType::POST,
+        QString::fromLatin1(Endpoints::kMediaUpload.pathTemplate), Endpoints::kMediaUpload.base, HTTPMethodType::POST,
         parameters, queue,
         [continuation = std::move(continuation)](const JSON& reply, const HTTPResponse&) {
             if (continuation)

@@ -50,8 +50,8 @@ void TwitterClient::removeClient(const QString& accountId) {
 }
 
 std::shared_ptr<TwitterClient> TwitterClient::sharedSignInClient() {
-    static const std::shared_ptr<TwitterClient> client = std::make_shared<TwitterClient>();
-    return client;
+    static const std::shared_ptr<TwitterClient> kClient = std::make_shared<TwitterClient>();
+    return kClient;
 }
 
 std::shared_ptr<TwitterClient> TwitterClient::unavailableAccountClient() {

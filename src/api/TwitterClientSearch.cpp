@@ -37,7 +37,7 @@ RequestTask TwitterClient::searchPeople(const QString& query, const PeopleSearch
                                       .given(QStringLiteral("count"), options.count)
                                       .given(QStringLiteral("include_entities"), options.includeEntities)
                                       .build();
-    return perform(Endpoints::searchUsers, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    return perform(Endpoints::kSearchUsers, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::searchStatuses(const QString& query, SearchResultType resultType,
@@ -54,11 +54,11 @@ void TwitterClient::searchStatuses(const QString& query, SearchResultType result
                                       .given(QStringLiteral("include_entities"), refinements.includeEntities)
                                       .given(QStringLiteral("callback"), refinements.callback)
                                       .build();
-    performSearch(Endpoints::searchTweets, parameters, queue, std::move(success), std::move(failure));
+    performSearch(Endpoints::kSearchTweets, parameters, queue, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchTrendLocations(Success success, Failure failure) {
-    perform(Endpoints::trendLocations, {}, {}, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kTrendLocations, {}, {}, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchTrends(const QString& placeId, bool excludeHashtags, Success success, Failure failure) {
@@ -66,13 +66,13 @@ void TwitterClient::fetchTrends(const QString& placeId, bool excludeHashtags, Su
     builder.set(QStringLiteral("id"), placeId);
     if (excludeHashtags)
         builder.set(QStringLiteral("exclude"), QStringLiteral("hashtags"));
-    perform(Endpoints::trends, {}, builder.build(), std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kTrends, {}, builder.build(), std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchClosestTrendLocations(double latitude, double longitude, Success success, Failure failure) {
     const Parameters parameters =
         ParameterBuilder().set(QStringLiteral("lat"), latitude).set(QStringLiteral("long"), longitude).build();
-    perform(Endpoints::closestTrendLocations, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kClosestTrendLocations, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 } // namespace nuvra::api

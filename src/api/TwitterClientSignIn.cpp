@@ -92,7 +92,7 @@ void requestAccessToken(const std::shared_ptr<SignInFlow>& flow, const QString& 
                                 {QStringLiteral("oauth_verifier"), verifier}};
     // Signed with the request token and its secret (RFC 5849 section 2.3).
     flow->task = client->oauthClient()->signedPost(
-        QString::fromLatin1(Endpoints::accessToken.pathTemplate), Endpoints::accessToken.base, parameters,
+        QString::fromLatin1(Endpoints::kAccessToken.pathTemplate), Endpoints::kAccessToken.base, parameters,
         [flow](const QByteArray& data, const HTTPResponse& response) {
             if (!isPending(flow))
                 return;
@@ -186,7 +186,7 @@ void TwitterClient::beginSignIn(const QUrl& callbackURL, SignInSuccess success, 
         pendingFlow() = flow;
         const Parameters parameters{{QStringLiteral("oauth_callback"), callbackURL.toString(QUrl::FullyEncoded)}};
         flow->task = self->oauthClient()->signedPost(
-            QString::fromLatin1(Endpoints::requestToken.pathTemplate), Endpoints::requestToken.base, parameters,
+            QString::fromLatin1(Endpoints::kRequestToken.pathTemplate), Endpoints::kRequestToken.base, parameters,
             [flow](const QByteArray& data, const HTTPResponse&) {
                 if (!isPending(flow))
                     return;
@@ -233,7 +233,7 @@ void TwitterClient::setAuthorizePageOpener(AuthorizePageOpener opener) {
 void TwitterClient::requestToken(const QUrl& callbackURL, SignInSuccess success, Failure failure) {
     const Parameters parameters{{QStringLiteral("oauth_callback"), callbackURL.toString(QUrl::FullyEncoded)}};
     oauthClient()->signedPost(
-        QString::fromLatin1(Endpoints::requestToken.pathTemplate), Endpoints::requestToken.base, parameters,
+        QString::fromLatin1(Endpoints::kRequestToken.pathTemplate), Endpoints::kRequestToken.base, parameters,
         [success, failure](const QByteArray& data, const HTTPResponse& response) {
             const auto token = parseTokenReply(data);
             if (!token) {
@@ -265,7 +265,8 @@ std::optional<JSON> decodeBearerReply(const QByteArray& data, const TwitterClien
 void TwitterClient::requestAppOnlyBearerToken(BearerTokenSuccess success, Failure failure) {
     const Parameters parameters{{QStringLiteral("grant_type"), QStringLiteral("client_credentials")}};
     oauthClient()->signedPost(
-        QString::fromLatin1(Endpoints::appOnlyBearerToken.pathTemplate), Endpoints::appOnlyBearerToken.base, parameters,
+        QString::fromLatin1(Endpoints::kAppOnlyBearerToken.pathTemplate), Endpoints::kAppOnlyBearerToken.base,
+        parameters,
         [success, failure](const QByteArray& data, const HTTPResponse& response) {
             const std::optional<JSON> reply = decodeBearerReply(data, failure);
             if (reply && success)
@@ -277,7 +278,7 @@ void TwitterClient::requestAppOnlyBearerToken(BearerTokenSuccess success, Failur
 void TwitterClient::invalidateBearerToken(InvalidatedBearerSuccess success, Failure failure) {
     const std::weak_ptr<OAuthClient> signer = oauthClient();
     oauthClient()->signedPost(
-        QString::fromLatin1(Endpoints::invalidateBearerToken.pathTemplate), Endpoints::invalidateBearerToken.base, {},
+        QString::fromLatin1(Endpoints::kInvalidateBearerToken.pathTemplate), Endpoints::kInvalidateBearerToken.base, {},
         [signer, success, failure](const QByteArray& data, const HTTPResponse& response) {
             const std::optional<JSON> reply = decodeBearerReply(data, failure);
             if (!reply)

@@ -33,12 +33,12 @@ void TwitterClient::postStatus(const PostStatusOptions& update, JSONSuccess succ
         builder.ids(QStringLiteral("media_ids"), update.mediaIds);
     if (update.attachmentUrl)
         builder.set(QStringLiteral("attachment_url"), update.attachmentUrl->toString(QUrl::FullyEncoded));
-    perform(Endpoints::updateStatus, {}, builder.build(), std::nullopt, jsonOnly(std::move(success)),
+    perform(Endpoints::kUpdateStatus, {}, builder.build(), std::nullopt, jsonOnly(std::move(success)),
             std::move(failure));
 }
 
 void TwitterClient::destroyStatus(const QString& id, bool trimUser, JSONSuccess success, Failure failure) {
-    perform(Endpoints::destroyStatus, {{QStringLiteral("id"), id}},
+    perform(Endpoints::kDestroyStatus, {{QStringLiteral("id"), id}},
             ParameterBuilder().set(QStringLiteral("trim_user"), trimUser).build(), std::nullopt,
             jsonOnly(std::move(success)), std::move(failure));
 }

@@ -34,14 +34,14 @@ void TwitterClient::fetchTimeline(const QString& path, const Parameters& paramet
 
 void TwitterClient::fetchHomeTimeline(const TimelineOptions& options, const Queue& queue, Success success,
                                       Failure failure) {
-    fetchTimeline(QString::fromLatin1(Endpoints::homeTimeline.pathTemplate), {}, options, queue, std::move(success),
+    fetchTimeline(QString::fromLatin1(Endpoints::kHomeTimeline.pathTemplate), {}, options, queue, std::move(success),
                   std::move(failure));
 }
 
 void TwitterClient::fetchMentionsTimeline(const TimelineOptions& options, const Queue& queue, Success success,
                                           Failure failure) {
-    fetchTimeline(QString::fromLatin1(Endpoints::mentionsTimeline.pathTemplate), {}, options, queue, std::move(success),
-                  std::move(failure));
+    fetchTimeline(QString::fromLatin1(Endpoints::kMentionsTimeline.pathTemplate), {}, options, queue,
+                  std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchUserTimeline(const QString& userId, const UserTimelineOptions& options, const Queue& queue,
@@ -50,7 +50,7 @@ void TwitterClient::fetchUserTimeline(const QString& userId, const UserTimelineO
                                       .set(QStringLiteral("user_id"), userId)
                                       .given(QStringLiteral("include_rts"), options.includeRetweets)
                                       .build();
-    fetchTimeline(QString::fromLatin1(Endpoints::userTimeline.pathTemplate), parameters,
+    fetchTimeline(QString::fromLatin1(Endpoints::kUserTimeline.pathTemplate), parameters,
                   {.page = options.page, .trimUser = options.trimUser, .includeEntities = options.includeEntities},
                   queue, std::move(success), std::move(failure));
 }
@@ -59,7 +59,7 @@ void TwitterClient::fetchFavorites(const FavoritesOptions& options, const Queue&
                                    Failure failure) {
     const Parameters parameters =
         ParameterBuilder().given(QStringLiteral("user_id"), options.userId).page(options.page).build();
-    perform(Endpoints::favorites, {}, parameters, queue, forward(std::move(success)), std::move(failure));
+    perform(Endpoints::kFavorites, {}, parameters, queue, forward(std::move(success)), std::move(failure));
 }
 
 void TwitterClient::fetchListStatuses(const QString& listId, const ListTimelineOptions& options, const Queue& queue,
@@ -70,7 +70,7 @@ void TwitterClient::fetchListStatuses(const QString& listId, const ListTimelineO
                                       .given(QStringLiteral("include_entities"), options.includeEntities)
                                       .given(QStringLiteral("include_rts"), options.includeRetweets)
                                       .build();
-    perform(Endpoints::listStatuses, {}, parameters, queue, forward(std::move(success)), std::move(failure));
+    perform(Endpoints::kListStatuses, {}, parameters, queue, forward(std::move(success)), std::move(failure));
 }
 
 void TwitterClient::fetchStatus(const QString& id, const StatusOptions& options, const Queue& queue, Success success,
@@ -81,7 +81,7 @@ void TwitterClient::fetchStatus(const QString& id, const StatusOptions& options,
                                       .given(QStringLiteral("include_my_retweet"), options.includeMyRetweet)
                                       .given(QStringLiteral("include_entities"), options.includeEntities)
                                       .build();
-    perform(Endpoints::showStatus, {}, parameters, queue, forward(std::move(success)), std::move(failure));
+    perform(Endpoints::kShowStatus, {}, parameters, queue, forward(std::move(success)), std::move(failure));
 }
 
 void TwitterClient::fetchStatuses(const QStringList& ids, const StatusLookupOptions& options, Success success,
@@ -91,11 +91,11 @@ void TwitterClient::fetchStatuses(const QStringList& ids, const StatusLookupOpti
                                       .given(QStringLiteral("include_entities"), options.includeEntities)
                                       .given(QStringLiteral("map"), options.map)
                                       .build();
-    perform(Endpoints::lookupStatuses, {}, parameters, std::nullopt, forward(std::move(success)), std::move(failure));
+    perform(Endpoints::kLookupStatuses, {}, parameters, std::nullopt, forward(std::move(success)), std::move(failure));
 }
 
 void TwitterClient::fetchRetweets(const QString& statusId, int count, Success success, Failure failure) {
-    perform(Endpoints::retweets, {{QStringLiteral("id"), statusId}},
+    perform(Endpoints::kRetweets, {{QStringLiteral("id"), statusId}},
             ParameterBuilder().set(QStringLiteral("count"), count).build(), std::nullopt, forward(std::move(success)),
             std::move(failure));
 }
@@ -106,7 +106,7 @@ void TwitterClient::likeStatus(const QString& id, std::optional<bool> includeEnt
                                       .set(QStringLiteral("id"), id)
                                       .given(QStringLiteral("include_entities"), includeEntities)
                                       .build();
-    perform(Endpoints::createFavorite, {}, parameters, std::nullopt, forward(std::move(success)), std::move(failure));
+    perform(Endpoints::kCreateFavorite, {}, parameters, std::nullopt, forward(std::move(success)), std::move(failure));
 }
 
 void TwitterClient::unlikeStatus(const QString& id, std::optional<bool> includeEntities, Success success,
@@ -115,17 +115,17 @@ void TwitterClient::unlikeStatus(const QString& id, std::optional<bool> includeE
                                       .set(QStringLiteral("id"), id)
                                       .given(QStringLiteral("include_entities"), includeEntities)
                                       .build();
-    perform(Endpoints::destroyFavorite, {}, parameters, std::nullopt, forward(std::move(success)), std::move(failure));
+    perform(Endpoints::kDestroyFavorite, {}, parameters, std::nullopt, forward(std::move(success)), std::move(failure));
 }
 
 void TwitterClient::retweetStatus(const QString& id, std::optional<bool> trimUser, Success success, Failure failure) {
-    perform(Endpoints::retweet, {{QStringLiteral("id"), id}},
+    perform(Endpoints::kRetweet, {{QStringLiteral("id"), id}},
             ParameterBuilder().given(QStringLiteral("trim_user"), trimUser).build(), std::nullopt,
             forward(std::move(success)), std::move(failure));
 }
 
 void TwitterClient::unretweetStatus(const QString& id, std::optional<bool> trimUser, Success success, Failure failure) {
-    perform(Endpoints::unretweet, {{QStringLiteral("id"), id}},
+    perform(Endpoints::kUnretweet, {{QStringLiteral("id"), id}},
             ParameterBuilder().given(QStringLiteral("trim_user"), trimUser).build(), std::nullopt,
             forward(std::move(success)), std::move(failure));
 }

@@ -28,7 +28,7 @@ void TwitterClient::fetchUser(const QString& userId, std::optional<bool> include
                                       .set(QStringLiteral("user_id"), userId)
                                       .given(QStringLiteral("include_entities"), includeEntities)
                                       .build();
-    perform(Endpoints::showUser, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kShowUser, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchUserByScreenName(const QString& screenName, std::optional<bool> includeEntities,
@@ -37,7 +37,7 @@ void TwitterClient::fetchUserByScreenName(const QString& screenName, std::option
                                       .set(QStringLiteral("screen_name"), screenName)
                                       .given(QStringLiteral("include_entities"), includeEntities)
                                       .build();
-    perform(Endpoints::showUser, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kShowUser, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchUsers(const QStringList& userIds, std::optional<bool> includeEntities, Success success,
@@ -46,34 +46,34 @@ void TwitterClient::fetchUsers(const QStringList& userIds, std::optional<bool> i
                                       .ids(QStringLiteral("user_id"), userIds)
                                       .given(QStringLiteral("include_entities"), includeEntities)
                                       .build();
-    perform(Endpoints::lookupUsers, {}, parameters, std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kLookupUsers, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchBlockedUsers(const std::optional<QString>& cursor, CursorPageSuccess success,
                                       Failure failure) {
-    performCursorPage(Endpoints::blockedUsers, bareUsersPage(cursor), std::nullopt, std::move(success),
+    performCursorPage(Endpoints::kBlockedUsers, bareUsersPage(cursor), std::nullopt, std::move(success),
                       std::move(failure));
 }
 
 void TwitterClient::blockUser(const QString& userId, Success success, Failure failure) {
-    perform(Endpoints::createBlock, {}, bareUser(userId), std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kCreateBlock, {}, bareUser(userId), std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::unblockUser(const QString& userId, Success success, Failure failure) {
-    perform(Endpoints::destroyBlock, {}, bareUser(userId), std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kDestroyBlock, {}, bareUser(userId), std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchMutedUsers(const std::optional<QString>& cursor, CursorPageSuccess success, Failure failure) {
-    performCursorPage(Endpoints::mutedUsers, bareUsersPage(cursor), std::nullopt, std::move(success),
+    performCursorPage(Endpoints::kMutedUsers, bareUsersPage(cursor), std::nullopt, std::move(success),
                       std::move(failure));
 }
 
 void TwitterClient::muteUser(const QString& userId, Success success, Failure failure) {
-    perform(Endpoints::createMute, {}, bareUser(userId), std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kCreateMute, {}, bareUser(userId), std::nullopt, std::move(success), std::move(failure));
 }
 
 void TwitterClient::unmuteUser(const QString& userId, Success success, Failure failure) {
-    perform(Endpoints::destroyMute, {}, bareUser(userId), std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::kDestroyMute, {}, bareUser(userId), std::nullopt, std::move(success), std::move(failure));
 }
 
 } // namespace nuvra::api

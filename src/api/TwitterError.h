@@ -12,17 +12,17 @@ namespace nuvra::api {
 // The service's error codes the client tells apart.
 namespace TwitterErrorCode {
 // The page asked for does not exist (a status id it never had).
-inline constexpr qint64 pageDoesNotExist = 34;
+inline constexpr qint64 kPageDoesNotExist = 34;
 // No user has the name asked for.
-inline constexpr qint64 userNotFound = 50;
+inline constexpr qint64 kUserNotFound = 50;
 // The user is suspended.
-inline constexpr qint64 userSuspended = 63;
+inline constexpr qint64 kUserSuspended = 63;
 // No status has the id asked for.
-inline constexpr qint64 statusNotFound = 144;
+inline constexpr qint64 kStatusNotFound = 144;
 // The account may not see the status.
-inline constexpr qint64 statusNotAuthorized = 179;
+inline constexpr qint64 kStatusNotAuthorized = 179;
 // The account posted the same text just now.
-inline constexpr qint64 duplicateStatus = 187;
+inline constexpr qint64 kDuplicateStatus = 187;
 } // namespace TwitterErrorCode
 
 // The one error the API client raises itself. A failure closure may also receive a

@@ -79,10 +79,10 @@ bool load(const QString& path) {
     loaded().instance = instance;
     // The bridge follows the window appearance the application announces.
     loaded().appearanceObservation = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(ThemeNotifications::windowAppearanceChanged), [](const platform::Notification& notification) {
+        QString(ThemeNotifications::kWindowAppearanceChanged), [](const platform::Notification& notification) {
             const QVariantMap userInfo = notification.userInfo;
             platform::runOnMainNowOrLater([userInfo] {
-                invoke("postNotification", Q_ARG(QString, QString(ThemeNotifications::windowAppearanceChanged)),
+                invoke("postNotification", Q_ARG(QString, QString(ThemeNotifications::kWindowAppearanceChanged)),
                        Q_ARG(QVariantMap, userInfo));
             });
         });

@@ -36,7 +36,7 @@ void DialogTheming::install() {
 DialogTheming::DialogTheming(QObject* parent)
     : QObject(parent),
       themeChanges_(platform::NotificationCenter::defaultCenter().addObserver(
-          QString(ThemeNotifications::themeChanged), [](const platform::Notification&) {
+          QString(ThemeNotifications::kThemeChanged), [](const platform::Notification&) {
               for (QWidget* window : QApplication::topLevelWidgets())
                   if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
                       applyTheme(dialog);

@@ -32,20 +32,20 @@ bool isText(const QVariant& value) {
 EventObserver::EventObserver(EventAlertView* banner) : banner_(banner) {
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const QString& name :
-         {statusPosted, statusUpdateError, muteFilterCreated, messageError, genericSuccess, genericError}) {
+         {kStatusPosted, kStatusUpdateError, kMuteFilterCreated, kMessageError, kGenericSuccess, kGenericError}) {
         tokens_.push_back(center.addObserver(
             name, [this, name](const platform::Notification& notification) { handle(name, notification.userInfo); }));
     }
 }
 
 std::optional<EventAnnouncement> EventObserver::announcement(const QString& name, const QVariantMap& userInfo) {
-    if (name == genericSuccess || name == genericError) {
+    if (name == kGenericSuccess || name == kGenericError) {
         const QVariant message = userInfo.value(QStringLiteral("message"));
         if (!isText(message))
             return std::nullopt;
-        return EventAnnouncement{message.toString(), name == genericSuccess};
+        return EventAnnouncement{message.toString(), name == kGenericSuccess};
     }
-    if (name == statusPosted) {
+    if (name == kStatusPosted) {
         const QVariant status = userInfo.value(QStringLiteral("status"));
         if (!status.isValid())
             return std::nullopt;
@@ -58,13 +58,13 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
             return std::nullopt;
         return EventAnnouncement{text.trimmed().isEmpty() ? QStringLiteral("Tweet posted") : text, true};
     }
-    if (name == statusUpdateError) {
+    if (name == kStatusUpdateError) {
         const QVariant error = userInfo.value(QStringLiteral("error"));
         if (error.metaType() == QMetaType::fromType<std::shared_ptr<const api::TwitterError>>()) {
             if (const auto twitterError = error.value<std::shared_ptr<const api::TwitterError>>()) {
                 const auto& kind = twitterError->kind;
                 if (kind.type() == api::TwitterError::ErrorKind::Type::urlResponseError &&
-                    kind.errorCode() == api::TwitterErrorCode::duplicateStatus)
+                    kind.errorCode() == api::TwitterErrorCode::kDuplicateStatus)
                     return EventAnnouncement{QStringLiteral("Duplicate tweet"), false};
             }
         }
@@ -75,7 +75,7 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
                                      false};
         return EventAnnouncement{QStringLiteral("Cannot post tweet"), false};
     }
-    if (name == messageError) {
+    if (name == kMessageError) {
         const QVariant text = userInfo.value(QStringLiteral("text"));
         if (isText(text))
             return EventAnnouncement{text.toString(), false};
@@ -84,7 +84,7 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
             return EventAnnouncement{QStringLiteral("Cannot send message"), false};
         return std::nullopt;
     }
-    if (name == muteFilterCreated) {
+    if (name == kMuteFilterCreated) {
         const QVariant user = userInfo.value(QStringLiteral("user"));
         if (!isText(user))
             return std::nullopt;

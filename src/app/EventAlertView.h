@@ -39,12 +39,12 @@ struct EventAnnouncement {
 // its banner show them. Each banner owns one, so every banner shows every announcement.
 class EventObserver {
 public:
-    static inline const QString statusPosted = QStringLiteral("statusPosted");
-    static inline const QString statusUpdateError = QStringLiteral("statusUpdateError");
-    static inline const QString muteFilterCreated = QStringLiteral("MuteFilterCreated");
-    static inline const QString messageError = QStringLiteral("ConversationViewController_messageError");
-    static inline const QString genericSuccess = QStringLiteral("EventObserver_success");
-    static inline const QString genericError = QStringLiteral("EventObserver_error");
+    static inline const QString kStatusPosted = QStringLiteral("statusPosted");
+    static inline const QString kStatusUpdateError = QStringLiteral("statusUpdateError");
+    static inline const QString kMuteFilterCreated = QStringLiteral("MuteFilterCreated");
+    static inline const QString kMessageError = QStringLiteral("ConversationViewController_messageError");
+    static inline const QString kGenericSuccess = QStringLiteral("EventObserver_success");
+    static inline const QString kGenericError = QStringLiteral("EventObserver_error");
 
     explicit EventObserver(EventAlertView* banner);
 

@@ -72,8 +72,8 @@ protected:
     }
 
     static QEvent::Type runEventType() {
-        static const auto type = QEvent::Type(QEvent::registerEventType());
-        return type;
+        static const auto kType = QEvent::Type(QEvent::registerEventType());
+        return kType;
     }
 
 private:

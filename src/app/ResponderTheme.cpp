@@ -76,7 +76,7 @@ void ResponderTheme::onTextSizeChange(double) {}
 void ResponderTheme::registerForThemeChanges() {
     if (!themeObservation_.isActive()) {
         themeObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
-            ThemeNotifications::themeChanged,
+            ThemeNotifications::kThemeChanged,
             [this](const platform::Notification& notification) { updateTheme(notification.userInfo); });
     }
     themePending_ = true;
@@ -86,7 +86,7 @@ void ResponderTheme::registerForThemeChanges() {
 void ResponderTheme::registerForTextSizeChanges() {
     if (!textSizeObservation_.isActive()) {
         textSizeObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
-            ThemeNotifications::textSizeChanged,
+            ThemeNotifications::kTextSizeChanged,
             [this](const platform::Notification& notification) { updateTextSize(notification.userInfo); });
     }
     textSizePending_ = true;
@@ -113,7 +113,7 @@ void ResponderTheme::deliverPendingAppearance() {
 }
 
 void ResponderTheme::updateTheme(const QVariantMap& userInfo) {
-    const QVariant theme = userInfo.value(ThemeNotifications::themeKey);
+    const QVariant theme = userInfo.value(ThemeNotifications::kThemeKey);
     if (theme.metaType() != QMetaType::fromType<ThemeResolver>())
         return;
     themePending_ = false; // this delivery is the current theme
@@ -142,9 +142,9 @@ bool ResponderTheme::deferWhileHidden(const QVariantMap& userInfo) {
 }
 
 void ResponderTheme::deliverThemeChange(const QVariantMap& userInfo) {
-    const QVariant theme = userInfo.value(ThemeNotifications::themeKey);
+    const QVariant theme = userInfo.value(ThemeNotifications::kThemeKey);
     std::optional<InterfaceStyle> style;
-    const QVariant styleValue = userInfo.value(ThemeNotifications::userInterfaceStyleKey);
+    const QVariant styleValue = userInfo.value(ThemeNotifications::kUserInterfaceStyleKey);
     const QMetaType styleType = styleValue.metaType();
     if (styleType == QMetaType::fromType<InterfaceStyle>())
         style = styleValue.value<InterfaceStyle>();
@@ -154,7 +154,7 @@ void ResponderTheme::deliverThemeChange(const QVariantMap& userInfo) {
 }
 
 void ResponderTheme::updateTextSize(const QVariantMap& userInfo) {
-    const QVariant size = userInfo.value(ThemeNotifications::sizeKey);
+    const QVariant size = userInfo.value(ThemeNotifications::kSizeKey);
     if (size.metaType() != QMetaType::fromType<double>())
         return;
     textSizePending_ = false;

@@ -23,17 +23,17 @@ struct SystemColors {
 };
 
 const SystemColors& lightSystemColors() {
-    static const SystemColors colors{rgba(255, 255, 255),       rgba(242, 242, 247),      rgba(0, 0, 0),
-                                     rgba(60, 60, 67, 0.6),     rgba(60, 60, 67, 0.29),   rgba(198, 198, 200),
-                                     rgba(118, 118, 128, 0.12), rgba(116, 116, 128, 0.08)};
-    return colors;
+    static const SystemColors kColors{rgba(255, 255, 255),       rgba(242, 242, 247),      rgba(0, 0, 0),
+                                      rgba(60, 60, 67, 0.6),     rgba(60, 60, 67, 0.29),   rgba(198, 198, 200),
+                                      rgba(118, 118, 128, 0.12), rgba(116, 116, 128, 0.08)};
+    return kColors;
 }
 
 const SystemColors& darkSystemColors() {
-    static const SystemColors colors{
+    static const SystemColors kColors{
         rgba(0, 0, 0),         rgba(28, 28, 30), rgba(255, 255, 255),       rgba(235, 235, 245, 0.6),
         rgba(84, 84, 88, 0.6), rgba(56, 56, 58), rgba(118, 118, 128, 0.24), rgba(118, 118, 128, 0.18)};
-    return colors;
+    return kColors;
 }
 
 ThemePtr makeDesktop(const char* name, const char* label, ThemeStyle style, const SystemColors& system,
@@ -51,57 +51,57 @@ ThemePtr makeDesktop(const char* name, const char* label, ThemeStyle style, cons
 } // namespace
 
 ThemePtr Theme::defaultLight() {
-    static const ThemePtr theme = make("defaultLightTheme", "Default", ThemeStyle::Light,
-                                       {"fff", "EFEFF4", "F9F9F9", "000", "999", "6484CE", "3a3a3a", "666", "f8f8f8",
-                                        "d8d8d8", "999", "ccc", "ddd", std::nullopt});
-    return theme;
+    static const ThemePtr kTheme = make("defaultLightTheme", "Default", ThemeStyle::Light,
+                                        {"fff", "EFEFF4", "F9F9F9", "000", "999", "6484CE", "3a3a3a", "666", "f8f8f8",
+                                         "d8d8d8", "999", "ccc", "ddd", std::nullopt});
+    return kTheme;
 }
 
 ThemePtr Theme::alternateLight() {
-    static const ThemePtr theme = make("alternateLightTheme", "Light", ThemeStyle::Light,
-                                       {"ECEFF4", "D8DEE9", "E5E9F0", "2E3440", "999", "5D80AE", "2E3440", "3B4253",
-                                        "E5E9F0", "d8d8d8", "999", "B9BEC8", "E5E9F0", std::nullopt});
-    return theme;
+    static const ThemePtr kTheme = make("alternateLightTheme", "Light", ThemeStyle::Light,
+                                        {"ECEFF4", "D8DEE9", "E5E9F0", "2E3440", "999", "5D80AE", "2E3440", "3B4253",
+                                         "E5E9F0", "d8d8d8", "999", "B9BEC8", "E5E9F0", std::nullopt});
+    return kTheme;
 }
 
 ThemePtr Theme::sepia() {
-    static const ThemePtr theme = make("sepia", "Sepia", ThemeStyle::Light,
-                                       {"fdf6e3", "ded8c5", "eee8d5", "657b83", "999", "cb4b16", "586e75", "657b83",
-                                        "eee8d5", "e4dbbe", "93a1a1", "B9BEC8", "eee8d5", std::nullopt});
-    return theme;
+    static const ThemePtr kTheme = make("sepia", "Sepia", ThemeStyle::Light,
+                                        {"fdf6e3", "ded8c5", "eee8d5", "657b83", "999", "cb4b16", "586e75", "657b83",
+                                         "eee8d5", "e4dbbe", "93a1a1", "B9BEC8", "eee8d5", std::nullopt});
+    return kTheme;
 }
 
 ThemePtr Theme::defaultDark() {
-    static const ThemePtr theme = make("defaultDarkTheme", "Darker", ThemeStyle::Dark,
-                                       {"292929", "111", "222222", "eeeeee", "1a1a1a", "88A4E7", "eeeeee", "c5c5c5",
-                                        "363636", "555", "666", "444", "393939", std::nullopt});
-    return theme;
+    static const ThemePtr kTheme = make("defaultDarkTheme", "Darker", ThemeStyle::Dark,
+                                        {"292929", "111", "222222", "eeeeee", "1a1a1a", "88A4E7", "eeeeee", "c5c5c5",
+                                         "363636", "555", "666", "444", "393939", std::nullopt});
+    return kTheme;
 }
 
 ThemePtr Theme::alternativeDark() {
-    static const ThemePtr theme = make("alternativeDarkTheme", "Dark", ThemeStyle::Dark,
-                                       {"3B4253", "2E3440", "434C5F", "eeeeee", "282D37", "86C0D1", "eeeeee", "c5c5c5",
-                                        "434C5F", "4C566B", "ACB1B9", "2E3440", "434C5F", std::nullopt});
-    return theme;
+    static const ThemePtr kTheme = make("alternativeDarkTheme", "Dark", ThemeStyle::Dark,
+                                        {"3B4253", "2E3440", "434C5F", "eeeeee", "282D37", "86C0D1", "eeeeee", "c5c5c5",
+                                         "434C5F", "4C566B", "ACB1B9", "2E3440", "434C5F", std::nullopt});
+    return kTheme;
 }
 
 ThemePtr Theme::black() {
-    static const ThemePtr theme = make("blackTheme", "Black", ThemeStyle::Dark,
-                                       {"000", "0a0a0a", "111", "eeeeee", "1a1a1a", "98B4D0", "eeeeee", "c5c5c5",
-                                        "151515", "222", "666", "333", "222", QStringLiteral("333")});
-    return theme;
+    static const ThemePtr kTheme = make("blackTheme", "Black", ThemeStyle::Dark,
+                                        {"000", "0a0a0a", "111", "eeeeee", "1a1a1a", "98B4D0", "eeeeee", "c5c5c5",
+                                         "151515", "222", "666", "333", "222", QStringLiteral("333")});
+    return kTheme;
 }
 
 ThemePtr Theme::desktopLight() {
-    static const ThemePtr theme =
+    static const ThemePtr kTheme =
         makeDesktop("macLightTheme", "Light", ThemeStyle::Light, lightSystemColors(), rgba(0, 122, 255));
-    return theme;
+    return kTheme;
 }
 
 ThemePtr Theme::desktopDark() {
-    static const ThemePtr theme =
+    static const ThemePtr kTheme =
         makeDesktop("macDarkTheme", "Dark", ThemeStyle::Dark, darkSystemColors(), colorFromHex(u"88A4E7"));
-    return theme;
+    return kTheme;
 }
 
 } // namespace nuvra::app

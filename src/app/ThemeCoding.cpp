@@ -53,8 +53,8 @@ ThemePtr fail(QString* error, const QString& message) {
 }
 
 std::optional<QColor> strictColor(const QJsonValue& value) {
-    static const QRegularExpression eightHexDigits(QStringLiteral("^[0-9A-Fa-f]{8}$"));
-    if (!value.isString() || !eightHexDigits.match(value.toString()).hasMatch())
+    static const QRegularExpression kEightHexDigits(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+    if (!value.isString() || !kEightHexDigits.match(value.toString()).hasMatch())
         return std::nullopt;
     return colorFromHex(value.toString());
 }

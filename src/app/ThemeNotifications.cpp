@@ -12,17 +12,17 @@ namespace nuvra::app {
 namespace ThemeNotifications {
 
 const QObject* themeSender() {
-    static const QObject* const sender = [] {
+    static const QObject* const kSender = [] {
         auto* object = new QObject;
         object->setObjectName(QStringLiteral("Theme"));
         return object;
     }();
-    return sender;
+    return kSender;
 }
 
 void setTextSize(int size) {
     ThemeSettings::setTextSize(size);
-    platform::NotificationCenter::defaultCenter().post(textSizeChanged, nullptr, {{sizeKey, double(size)}});
+    platform::NotificationCenter::defaultCenter().post(kTextSizeChanged, nullptr, {{kSizeKey, double(size)}});
 }
 
 } // namespace ThemeNotifications
@@ -30,20 +30,20 @@ void setTextSize(int size) {
 // Every receiver restyles synchronously inside this one post, so a theme change reaches all
 // themed objects in one pass, and the windows fade from their old picture to the new together.
 void Theme::apply(std::optional<InterfaceStyle> userInterfaceStyle) {
-    QVariantMap userInfo{{ThemeNotifications::themeKey, QVariant::fromValue(resolver())}};
+    QVariantMap userInfo{{ThemeNotifications::kThemeKey, QVariant::fromValue(resolver())}};
     if (userInterfaceStyle)
-        userInfo.insert(ThemeNotifications::userInterfaceStyleKey, int(*userInterfaceStyle));
+        userInfo.insert(ThemeNotifications::kUserInterfaceStyleKey, int(*userInterfaceStyle));
     ThemeTransition::crossFade([&userInfo] { postThemeChanged(userInfo); });
 }
 
 void Theme::reapply(InterfaceStyle userInterfaceStyle) {
-    postThemeChanged({{ThemeNotifications::themeKey, QVariant::fromValue(resolver())},
-                      {ThemeNotifications::userInterfaceStyleKey, int(userInterfaceStyle)}});
+    postThemeChanged({{ThemeNotifications::kThemeKey, QVariant::fromValue(resolver())},
+                      {ThemeNotifications::kUserInterfaceStyleKey, int(userInterfaceStyle)}});
 }
 
 void Theme::postThemeChanged(const QVariantMap& userInfo) {
     const ThemeSettings::HeldTints tints;
-    platform::NotificationCenter::defaultCenter().post(ThemeNotifications::themeChanged,
+    platform::NotificationCenter::defaultCenter().post(ThemeNotifications::kThemeChanged,
                                                        ThemeNotifications::themeSender(), userInfo);
     postWindowAppearanceChange();
 }
@@ -53,8 +53,8 @@ void Theme::postWindowAppearanceChange() {
     const QString letter = current.useSystemStyle                      ? QStringLiteral("s")
                            : current.selectedStyle == ThemeStyle::Dark ? QStringLiteral("d")
                                                                        : QStringLiteral("l");
-    platform::NotificationCenter::defaultCenter().post(ThemeNotifications::windowAppearanceChanged, nullptr,
-                                                       {{ThemeNotifications::styleKey, letter}});
+    platform::NotificationCenter::defaultCenter().post(ThemeNotifications::kWindowAppearanceChanged, nullptr,
+                                                       {{ThemeNotifications::kStyleKey, letter}});
 }
 
 void Theme::setStyle(bool useSystem, ThemeStyle style) {

@@ -347,8 +347,8 @@ class FadeEnd : public QObject {
 public:
     explicit FadeEnd(quint64 generation) : generation_(generation) {}
     static QEvent::Type type() {
-        static const auto type = QEvent::Type(QEvent::registerEventType());
-        return type;
+        static const auto kType = QEvent::Type(QEvent::registerEventType());
+        return kType;
     }
 
 protected:
@@ -370,7 +370,7 @@ void startFade() {
     auto* animation = new QVariantAnimation;
     animation->setStartValue(1.0);
     animation->setEndValue(0.0);
-    animation->setDuration(durationMs);
+    animation->setDuration(kDurationMs);
     animation->setEasingCurve(QEasingCurve::Linear);
     QObject::connect(animation, &QVariantAnimation::valueChanged, animation, [](const QVariant& value) {
         for (const QPointer<FadeStill>& still : std::as_const(current().stills))
@@ -410,8 +410,8 @@ protected:
 
 public:
     static QEvent::Type type() {
-        static const auto type = QEvent::Type(QEvent::registerEventType());
-        return type;
+        static const auto kType = QEvent::Type(QEvent::registerEventType());
+        return kType;
     }
 
 private:

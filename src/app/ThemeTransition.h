@@ -9,7 +9,7 @@ namespace nuvra::app {
 // from the old palette to the new at once, whatever each view does when it restyles. Under reduced
 // motion the windows change at once. The still lets mouse input through. Main thread only.
 namespace ThemeTransition {
-inline constexpr int durationMs = 500;
+inline constexpr int kDurationMs = 500;
 
 // Takes the stills, runs `restyle` (the theme change's announcement), then starts the fade. A
 // change during a fade starts again from what the windows show now.

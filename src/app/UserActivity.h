@@ -22,34 +22,34 @@ struct UserActivity {
 };
 
 namespace ActivityTypes {
-inline const QString main = QStringLiteral("it.orbeck.ios.nuvra.main");
-inline const QString compose = QStringLiteral("it.orbeck.ios.nuvra.compose");
-inline const QString settings = QStringLiteral("it.orbeck.ios.nuvra.settings");
-inline const QString gallery = QStringLiteral("it.orbeck.ios.nuvra.gallery");
-inline const QString column = QStringLiteral("it.orbeck.ios.nuvra.column");
+inline const QString kMain = QStringLiteral("it.orbeck.ios.nuvra.main");
+inline const QString kCompose = QStringLiteral("it.orbeck.ios.nuvra.compose");
+inline const QString kSettings = QStringLiteral("it.orbeck.ios.nuvra.settings");
+inline const QString kGallery = QStringLiteral("it.orbeck.ios.nuvra.gallery");
+inline const QString kColumn = QStringLiteral("it.orbeck.ios.nuvra.column");
 } // namespace ActivityTypes
 
 namespace ActivityKeys {
-inline const QString accountId = QStringLiteral("account_id");
-inline const QString initialText = QStringLiteral("initialText");
-inline const QString inReplyToId = QStringLiteral("inReplyToId");
-inline const QString quotingId = QStringLiteral("quotingId");
-inline const QString initialImage = QStringLiteral("initialImage");
+inline const QString kAccountId = QStringLiteral("account_id");
+inline const QString kInitialText = QStringLiteral("initialText");
+inline const QString kInReplyToId = QStringLiteral("inReplyToId");
+inline const QString kQuotingId = QStringLiteral("quotingId");
+inline const QString kInitialImage = QStringLiteral("initialImage");
 // The draft a compose window keeps of what is written in it: its creation time, in milliseconds
 // since 1970 (UTC).
-inline const QString keptDraft = QStringLiteral("keptDraft");
+inline const QString kKeptDraft = QStringLiteral("keptDraft");
 // Under objects: the model::Status replied to and the one quoted.
-inline const QString inReplyTo = QStringLiteral("inReplyTo");
-inline const QString quoting = QStringLiteral("quoting");
-inline const QString videoUrl = QStringLiteral("video_url");
-inline const QString isGif = QStringLiteral("is_gif");
-inline const QString entities = QStringLiteral("entities");
-inline const QString position = QStringLiteral("position");
-inline const QString columnType = QStringLiteral("column_type");
-inline const QString listId = QStringLiteral("list_id");
-inline const QString searchId = QStringLiteral("search_id");
+inline const QString kInReplyTo = QStringLiteral("inReplyTo");
+inline const QString kQuoting = QStringLiteral("quoting");
+inline const QString kVideoUrl = QStringLiteral("video_url");
+inline const QString kIsGif = QStringLiteral("is_gif");
+inline const QString kEntities = QStringLiteral("entities");
+inline const QString kPosition = QStringLiteral("position");
+inline const QString kColumnType = QStringLiteral("column_type");
+inline const QString kListId = QStringLiteral("list_id");
+inline const QString kSearchId = QStringLiteral("search_id");
 // The query whose results a column window shows above its root.
-inline const QString searchQuery = QStringLiteral("search_query");
+inline const QString kSearchQuery = QStringLiteral("search_query");
 } // namespace ActivityKeys
 
 // Where scene requests go. The shell installs its handler at launch; screens and layouts below the

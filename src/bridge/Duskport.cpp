@@ -50,13 +50,13 @@ void Duskport::hideSemaphoreButtons(QWindow* window) {
 void Duskport::close(QWindow* window) {
     if (!window)
         return;
-    window->setProperty(WindowDelegateProxy::forceCloseProperty, true);
+    window->setProperty(WindowDelegateProxy::kForceCloseProperty, true);
     if (QWidget* widget = widgetOf(window))
         widget->close();
     else
         window->close();
     if (window)
-        window->setProperty(WindowDelegateProxy::forceCloseProperty, QVariant());
+        window->setProperty(WindowDelegateProxy::kForceCloseProperty, QVariant());
 }
 
 void Duskport::setDelegate(QWindow* window, QObject* delegate) {

@@ -25,7 +25,7 @@ bool WindowDelegateProxy::windowShouldClose() const {
 }
 
 bool WindowDelegateProxy::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Close && !window_->property(forceCloseProperty).toBool()) {
+    if (watched == window_ && event->type() == QEvent::Close && !window_->property(kForceCloseProperty).toBool()) {
         if (!windowShouldClose()) {
             event->ignore();
             return true;

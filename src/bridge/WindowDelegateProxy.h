@@ -19,7 +19,7 @@ public:
     bool windowShouldClose() const;
 
     // The bridge's own close passes without asking.
-    static constexpr const char* forceCloseProperty = "duskportForceClose";
+    static constexpr const char* kForceCloseProperty = "duskportForceClose";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -53,7 +53,7 @@ QString configuredCameraSource() {
     const QString fromEnvironment = qEnvironmentVariable("NUVRA_CAMERA_SOURCE").trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return settings::Default::cameraSource.get().trimmed();
+    return settings::Default::kCameraSource.get().trimmed();
 }
 
 QString cameraSource() {

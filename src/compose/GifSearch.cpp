@@ -27,8 +27,8 @@ GifSearchSettings GifSearchSettings::current() {
             return *installedGifSettings();
     }
     GifSearchSettings settings;
-    settings.base = QUrl(settings::Default::gifSearchBase.get());
-    settings.apiKey = settings::Default::gifSearchApiKey.get();
+    settings.base = QUrl(settings::Default::kGifSearchBase.get());
+    settings.apiKey = settings::Default::kGifSearchApiKey.get();
     const QByteArray base = qgetenv("NUVRA_GIF_SEARCH_URL");
     if (!base.isEmpty())
         settings.base = QUrl(QString::fromUtf8(base));

@@ -23,7 +23,7 @@ struct StatusUpdate::Work {
     QMutex mutex;
     QList<UploadOutcome> outcomes; // one per attachment, in attachment order
     platform::DispatchGroup group;
-    platform::BackgroundTasks::Identifier task = platform::BackgroundTasks::invalid;
+    platform::BackgroundTasks::Identifier task = platform::BackgroundTasks::kInvalid;
 };
 
 std::shared_ptr<StatusUpdate> StatusUpdate::make(const model::Account& account, const QString& text,
@@ -103,7 +103,7 @@ void StatusUpdate::uploadsEnded(const std::shared_ptr<Work>& work) {
             if (const auto status = model::Status::fromJson(reply, self->accountId_))
                 info.insert(QStringLiteral("status"), QVariant::fromValue(*status));
             self->finish(work);
-            platform::NotificationCenter::defaultCenter().post(EventObserver::statusPosted, nullptr, info);
+            platform::NotificationCenter::defaultCenter().post(EventObserver::kStatusPosted, nullptr, info);
         },
         [self, work](const api::RequestError& error) {
             self->fail(work, QObject::tr("the service refused it"), error);
@@ -118,7 +118,7 @@ void StatusUpdate::fail(const std::shared_ptr<Work>& work, const QString& step,
     QVariantMap info{{QStringLiteral("failure"), step}};
     if (error && error->twitterError())
         info.insert(QStringLiteral("error"), EventObserver::errorValue(*error->twitterError()));
-    platform::NotificationCenter::defaultCenter().post(EventObserver::statusUpdateError, nullptr, info);
+    platform::NotificationCenter::defaultCenter().post(EventObserver::kStatusUpdateError, nullptr, info);
 }
 
 void StatusUpdate::finish(const std::shared_ptr<Work>& work) {

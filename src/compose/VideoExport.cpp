@@ -14,7 +14,7 @@ namespace nuvra::compose {
 
 namespace {
 
-const QString noModule = QStringLiteral("the video tools module did not load");
+const QString kNoModule = QStringLiteral("the video tools module did not load");
 
 // Within 1280 x 720 in the same proportions, even sides (the encoder needs them).
 QSize fittedSize(int width, int height) {
@@ -40,7 +40,7 @@ VideoExportResult exportNow(const QString& source) {
     }
     VideoToolsModule* tools = videoToolsModule();
     if (!tools) {
-        result.error = noModule;
+        result.error = kNoModule;
         return result;
     }
     const std::optional<VideoFacts> facts = tools->discover(source, &result.error);

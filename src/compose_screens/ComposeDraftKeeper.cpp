@@ -13,7 +13,7 @@ void ComposeDraftKeeper::contentChanged() {
     if (timer_.isActive())
         return;
     // The timer is a member: it stops with the keeper, so its tick never outlives it.
-    timer_ = platform::Scheduler::shared().start(writeDelay, false, [this] { writeNow(); });
+    timer_ = platform::Scheduler::shared().start(kWriteDelay, false, [this] { writeNow(); });
 }
 
 bool ComposeDraftKeeper::writeNow() {

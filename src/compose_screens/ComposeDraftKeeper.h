@@ -18,7 +18,7 @@ namespace nuvra::compose_screens {
 // no draft. Main thread only.
 class ComposeDraftKeeper {
 public:
-    static constexpr std::chrono::milliseconds writeDelay{1000};
+    static constexpr std::chrono::milliseconds kWriteDelay{1000};
 
     // snapshot builds an unmanaged draft of the composer's content, or a null one when there is
     // nothing to keep; changed is told when the kept draft's creation time changes or it goes.

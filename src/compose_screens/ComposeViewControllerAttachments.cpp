@@ -63,7 +63,7 @@ void ComposeViewController::addRemoteGif(const QUrl& url) {
             attachments_.removeAt(index);
             attachmentsDidChange();
             platform::NotificationCenter::defaultCenter().post(
-                app::EventObserver::genericError, nullptr, {{QStringLiteral("message"), tr("Cannot load the GIF")}});
+                app::EventObserver::kGenericError, nullptr, {{QStringLiteral("message"), tr("Cannot load the GIF")}});
             return;
         }
         attachments_[index].url = *file;
@@ -151,7 +151,7 @@ void ComposeViewController::addReceivedFiles(const QStringList& paths) {
                 refusal = tr("Cannot attach %1: the file cannot be read").arg(name);
         }
         if (!refusal.isEmpty())
-            platform::NotificationCenter::defaultCenter().post(app::EventObserver::genericError, nullptr,
+            platform::NotificationCenter::defaultCenter().post(app::EventObserver::kGenericError, nullptr,
                                                                {{QStringLiteral("message"), refusal}});
     }
 }

@@ -8,13 +8,13 @@
 namespace nuvra::detail {
 
 namespace {
-constexpr qint64 serviceEpochMs = 1288834974657LL;
-constexpr int idTimeShift = 22;
+constexpr qint64 kServiceEpochMs = 1288834974657LL;
+constexpr int kIdTimeShift = 22;
 } // namespace
 
 QString idAtTime(const QDateTime& time, qint64 seconds) {
     const qint64 wholeSeconds = time.toSecsSinceEpoch() + seconds;
-    const qint64 id = (wholeSeconds * 1000 - serviceEpochMs) << idTimeShift;
+    const qint64 id = (wholeSeconds * 1000 - kServiceEpochMs) << kIdTimeShift;
     return QString::number(id);
 }
 

@@ -69,8 +69,8 @@ bool LoadStatusDetailView::meansNotAvailable(const api::RequestError& error) {
         return false;
     using namespace api::TwitterErrorCode;
     const qint64 code = twitter->kind.errorCode();
-    return twitter->kind.status() == 404 || code == statusNotFound || code == pageDoesNotExist ||
-           code == statusNotAuthorized || code == userSuspended;
+    return twitter->kind.status() == 404 || code == kStatusNotFound || code == kPageDoesNotExist ||
+           code == kStatusNotAuthorized || code == kUserSuspended;
 }
 
 void LoadStatusDetailView::showFailure(const api::RequestError& error) {

@@ -37,7 +37,7 @@ void ReplyDiscovery::start() {
         threadStep();
         return;
     }
-    loadAuthorTimeline(author.id(), idAtTime(*time, threadWindowSeconds));
+    loadAuthorTimeline(author.id(), idAtTime(*time, kThreadWindowSeconds));
 }
 
 void ReplyDiscovery::loadAuthorTimeline(const QString& userId, const QString& maxId) {
@@ -109,7 +109,7 @@ void ReplyDiscovery::searchReplies(const QString& query, const QString& sinceId,
                 if (!alive)
                     return;
                 const std::optional<QString> next = metadata["next_results"].asString();
-                if (page < searchPageLimit - 1 && next && !next->isEmpty()) {
+                if (page < kSearchPageLimit - 1 && next && !next->isEmpty()) {
                     const QHash<QString, QString> parameters = api::queryParameters(next->mid(1));
                     bool countIsNumber = false;
                     const int nextCount = parameters.value(QStringLiteral("count")).toInt(&countIsNumber);

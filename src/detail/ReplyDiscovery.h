@@ -28,8 +28,8 @@ namespace nuvra::detail {
 class ReplyDiscovery : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 threadWindowSeconds = 6 * 60 * 60;
-    static constexpr int searchPageLimit = 5;
+    static constexpr qint64 kThreadWindowSeconds = 6 * 60 * 60;
+    static constexpr int kSearchPageLimit = 5;
 
     struct Handlers {
         std::function<void(const std::vector<model::Status>& thread)> foundThread;

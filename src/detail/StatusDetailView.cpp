@@ -20,10 +20,10 @@
 namespace nuvra::detail {
 
 namespace {
-constexpr int estimatedRowHeight = 160;
-const QString ancestorPrefix = QStringLiteral("a:");
-const QString focusedPrefix = QStringLiteral("f:");
-const QString replyPrefix = QStringLiteral("r:");
+constexpr int kEstimatedRowHeight = 160;
+const QString kAncestorPrefix = QStringLiteral("a:");
+const QString kFocusedPrefix = QStringLiteral("f:");
+const QString kReplyPrefix = QStringLiteral("r:");
 } // namespace
 
 StatusDetailView::StatusDetailView(const model::Status& status, const model::Account& account, QWidget* parent)
@@ -39,10 +39,10 @@ StatusDetailView::StatusDetailView(const model::Status& status, const model::Acc
     layout->addWidget(table_);
     table_->setObjectName(QStringLiteral("statusDetailTable"));
     table_->setAccessibleName(tr("Tweet"));
-    table_->setEstimatedRowHeight(estimatedRowHeight);
-    table_->registerCell(QString(status::StatusDetailTableViewCell::identifier),
+    table_->setEstimatedRowHeight(kEstimatedRowHeight);
+    table_->registerCell(QString(status::StatusDetailTableViewCell::kIdentifier),
                          [] { return new status::StatusDetailTableViewCell; });
-    table_->registerCell(QString(status::StatusReplyTableViewCell::identifier),
+    table_->registerCell(QString(status::StatusReplyTableViewCell::kIdentifier),
                          [] { return new status::StatusReplyTableViewCell; });
     router_ = new status::StatusRowRouter(
         table_, account, [this](kit::IndexPath path) { return statusAt(path); }, this);
@@ -252,16 +252,16 @@ int StatusDetailView::numberOfRows(const kit::TableView&, int section) const {
 
 QString StatusDetailView::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
     if (path.section == 0 && path.row < int(inReplyTo_.size()))
-        return ancestorPrefix + inReplyTo_[size_t(path.row)].id();
+        return kAncestorPrefix + inReplyTo_[size_t(path.row)].id();
     if (path.section == 0)
-        return focusedPrefix + status_.id();
-    return replyPrefix + replies_[size_t(path.row)].status.id();
+        return kFocusedPrefix + status_.id();
+    return kReplyPrefix + replies_[size_t(path.row)].status.id();
 }
 
 kit::TableViewCell* StatusDetailView::cellForRow(kit::TableView& table, kit::IndexPath path) {
     if (path == focusedPath()) {
         auto* cell = static_cast<status::StatusDetailTableViewCell*>(
-            table.dequeueReusableCell(QString(status::StatusDetailTableViewCell::identifier)));
+            table.dequeueReusableCell(QString(status::StatusDetailTableViewCell::kIdentifier)));
         cell->setDelegate(this);
         cell->configure(status_);
         // The line above the avatar joins the focused status to the chain it answers.
@@ -278,7 +278,7 @@ kit::TableViewCell* StatusDetailView::cellForRow(kit::TableView& table, kit::Ind
         return cell;
     }
     auto* cell = static_cast<status::StatusReplyTableViewCell*>(
-        table.dequeueReusableCell(QString(status::StatusReplyTableViewCell::identifier)));
+        table.dequeueReusableCell(QString(status::StatusReplyTableViewCell::kIdentifier)));
     cell->setDelegate(router_);
     if (path.section == 0) {
         cell->configure(inReplyTo_[size_t(path.row)]);
@@ -317,7 +317,7 @@ void StatusDetailView::keyboardMenuRequested(kit::TableView& table, std::optiona
 }
 
 int StatusDetailView::heightForHeaderInSection(const kit::TableView&, int section) const {
-    return section == 1 ? repliesHeaderHeight : 0;
+    return section == 1 ? kRepliesHeaderHeight : 0;
 }
 
 // Under a chain, the replies' footer makes up what the focused row, the replies' header and the
@@ -327,7 +327,7 @@ int StatusDetailView::heightForHeaderInSection(const kit::TableView&, int sectio
 int StatusDetailView::heightForFooterInSection(const kit::TableView& table, int section) const {
     if (section != 1 || inReplyTo_.empty())
         return 0;
-    int below = table.rectForRow(focusedPath()).height() + repliesHeaderHeight;
+    int below = table.rectForRow(focusedPath()).height() + kRepliesHeaderHeight;
     for (int row = 0; row < int(replies_.size()) && below < table.viewport()->height(); ++row)
         below += table.rectForRow({1, row}).height();
     return std::max(0, table.viewport()->height() - below);

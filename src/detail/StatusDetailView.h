@@ -42,7 +42,7 @@ class StatusDetailView : public QWidget,
                          public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int repliesHeaderHeight = 10;
+    static constexpr int kRepliesHeaderHeight = 10;
 
     StatusDetailView(const model::Status& status, const model::Account& account, QWidget* parent = nullptr);
     ~StatusDetailView() override;

@@ -19,7 +19,7 @@ ThreadHeaderViewCell::ThreadHeaderViewCell(const QString& reuseIdentifier, QWidg
     name_->setObjectName(QStringLiteral("threadAuthorName"));
     tweetCount_->setObjectName(QStringLiteral("threadTweetCount"));
     timestamp_->setObjectName(QStringLiteral("threadTimestamp"));
-    verifiedBadge_->setPixmap(kit::Icons::icon(QStringLiteral("Verified Badge")).pixmap(badgeSize, badgeSize));
+    verifiedBadge_->setPixmap(kit::Icons::icon(QStringLiteral("Verified Badge")).pixmap(kBadgeSize, kBadgeSize));
     verifiedBadge_->hide();
     registerForThemeChanges();
     registerForTextSizeChanges();
@@ -46,9 +46,9 @@ void ThreadHeaderViewCell::configure(const model::User& user, const std::optiona
 }
 
 int ThreadHeaderViewCell::preferredHeight(int) const {
-    const int nameRows = std::max(avatarSize, name_->sizeHint().height() + screenName_->sizeHint().height());
+    const int nameRows = std::max(kAvatarSize, name_->sizeHint().height() + screenName_->sizeHint().height());
     const int timestampHeight = timestamp_->isHidden() ? 0 : timestamp_->sizeHint().height() + 6;
-    return inset + nameRows + 6 + timestampHeight + tweetCount_->sizeHint().height() + inset;
+    return kInset + nameRows + 6 + timestampHeight + tweetCount_->sizeHint().height() + kInset;
 }
 
 void ThreadHeaderViewCell::resizeEvent(QResizeEvent* event) {
@@ -57,20 +57,20 @@ void ThreadHeaderViewCell::resizeEvent(QResizeEvent* event) {
 }
 
 void ThreadHeaderViewCell::layoutParts() {
-    const int left = inset + avatarSize + 8;
-    const int textWidth = std::max(0, width() - left - inset);
-    avatar_->setGeometry(inset, inset, avatarSize, avatarSize);
+    const int left = kInset + kAvatarSize + 8;
+    const int textWidth = std::max(0, width() - left - kInset);
+    avatar_->setGeometry(kInset, kInset, kAvatarSize, kAvatarSize);
     const int nameHeight = name_->sizeHint().height();
-    const int nameWidth = std::min(name_->sizeHint().width(), std::max(0, textWidth - badgeSize - 4));
-    name_->setGeometry(left, inset, nameWidth, nameHeight);
-    verifiedBadge_->setGeometry(left + nameWidth + 4, inset + (nameHeight - badgeSize) / 2, badgeSize, badgeSize);
-    screenName_->setGeometry(left, inset + nameHeight, textWidth, screenName_->sizeHint().height());
-    int y = inset + std::max(avatarSize, nameHeight + screenName_->sizeHint().height()) + 6;
+    const int nameWidth = std::min(name_->sizeHint().width(), std::max(0, textWidth - kBadgeSize - 4));
+    name_->setGeometry(left, kInset, nameWidth, nameHeight);
+    verifiedBadge_->setGeometry(left + nameWidth + 4, kInset + (nameHeight - kBadgeSize) / 2, kBadgeSize, kBadgeSize);
+    screenName_->setGeometry(left, kInset + nameHeight, textWidth, screenName_->sizeHint().height());
+    int y = kInset + std::max(kAvatarSize, nameHeight + screenName_->sizeHint().height()) + 6;
     if (!timestamp_->isHidden()) {
-        timestamp_->setGeometry(inset, y, std::max(0, width() - 2 * inset), timestamp_->sizeHint().height());
+        timestamp_->setGeometry(kInset, y, std::max(0, width() - 2 * kInset), timestamp_->sizeHint().height());
         y += timestamp_->sizeHint().height() + 6;
     }
-    tweetCount_->setGeometry(inset, y, std::max(0, width() - 2 * inset), tweetCount_->sizeHint().height());
+    tweetCount_->setGeometry(kInset, y, std::max(0, width() - 2 * kInset), tweetCount_->sizeHint().height());
 }
 
 void ThreadHeaderViewCell::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {

@@ -18,9 +18,9 @@ namespace nuvra::detail {
 // screen still opens the first tweet when it is clicked). Laid out by hand from fixed sizes.
 class ThreadHeaderViewCell : public kit::TableViewCell, public app::ResponderTheme {
 public:
-    static constexpr int inset = 12;
-    static constexpr int avatarSize = 48;
-    static constexpr int badgeSize = 18;
+    static constexpr int kInset = 12;
+    static constexpr int kAvatarSize = 48;
+    static constexpr int kBadgeSize = 18;
 
     explicit ThreadHeaderViewCell(const QString& reuseIdentifier, QWidget* parent = nullptr);
 

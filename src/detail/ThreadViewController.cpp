@@ -13,8 +13,8 @@
 namespace nuvra::detail {
 
 namespace {
-constexpr int threadEstimatedRowHeight = 160;
-const QString headerIdentifier = QStringLiteral("header");
+constexpr int kThreadEstimatedRowHeight = 160;
+const QString kHeaderIdentifier = QStringLiteral("header");
 } // namespace
 
 ThreadViewController::ThreadViewController(const model::Account& account, const model::Status& status, QWidget* parent)
@@ -29,9 +29,9 @@ ThreadViewController::ThreadViewController(const model::Account& account, const 
     table_->hide();
     table_->setObjectName(QStringLiteral("threadTable"));
     table_->setAccessibleName(tr("Thread"));
-    table_->setEstimatedRowHeight(threadEstimatedRowHeight);
-    table_->registerCell(headerIdentifier, [] { return new ThreadHeaderViewCell(headerIdentifier); });
-    table_->registerCell(QString(status::StatusReplyTableViewCell::identifier),
+    table_->setEstimatedRowHeight(kThreadEstimatedRowHeight);
+    table_->registerCell(kHeaderIdentifier, [] { return new ThreadHeaderViewCell(kHeaderIdentifier); });
+    table_->registerCell(QString(status::StatusReplyTableViewCell::kIdentifier),
                          [] { return new status::StatusReplyTableViewCell; });
     router_ = new status::StatusRowRouter(
         table_, account, [this](kit::IndexPath path) { return statusAt(path); }, this);
@@ -52,7 +52,7 @@ void ThreadViewController::load() {
 namespace {
 api::UserTimelineOptions threadPage(const std::optional<QString>& sinceId, const std::optional<QString>& maxId) {
     api::UserTimelineOptions options;
-    options.page = api::TwitterPage{sinceId, maxId, ThreadViewController::pageSize};
+    options.page = api::TwitterPage{sinceId, maxId, ThreadViewController::kPageSize};
     // The rows show their author, so the users come along.
     options.trimUser = false;
     options.includeEntities = true;
@@ -90,7 +90,7 @@ void ThreadViewController::loadRecent() {
         buildThread({});
         return;
     }
-    loadRecentPage(idAtTime(*time, laterWindowSeconds), {});
+    loadRecentPage(idAtTime(*time, kLaterWindowSeconds), {});
 }
 
 void ThreadViewController::loadRecentPage(const std::optional<QString>& maxId, std::vector<model::Status> collected) {
@@ -137,18 +137,18 @@ int ThreadViewController::numberOfRows(const kit::TableView&, int section) const
 
 QString ThreadViewController::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
     if (path.section == 0)
-        return headerIdentifier;
+        return kHeaderIdentifier;
     return thread_[size_t(path.row)].id();
 }
 
 kit::TableViewCell* ThreadViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     if (path.section == 0) {
-        auto* header = static_cast<ThreadHeaderViewCell*>(table.dequeueReusableCell(headerIdentifier));
+        auto* header = static_cast<ThreadHeaderViewCell*>(table.dequeueReusableCell(kHeaderIdentifier));
         header->configure(status_.user(), thread_.front().timestamp(), int(thread_.size()));
         return header;
     }
     auto* cell = static_cast<status::StatusReplyTableViewCell*>(
-        table.dequeueReusableCell(QString(status::StatusReplyTableViewCell::identifier)));
+        table.dequeueReusableCell(QString(status::StatusReplyTableViewCell::kIdentifier)));
     cell->setDelegate(router_);
     cell->configure(thread_[size_t(path.row)]);
     cell->showThreadLines(path.row > 0, path.row + 1 < int(thread_.size()));

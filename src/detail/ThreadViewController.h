@@ -25,8 +25,8 @@ namespace nuvra::detail {
 class ThreadViewController : public kit::LoadingContainer, public kit::TableViewDataSource, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr qint64 laterWindowSeconds = 4 * 24 * 60 * 60;
-    static constexpr int pageSize = 200;
+    static constexpr qint64 kLaterWindowSeconds = 4 * 24 * 60 * 60;
+    static constexpr int kPageSize = 200;
 
     ThreadViewController(const model::Account& account, const model::Status& status, QWidget* parent = nullptr);
 

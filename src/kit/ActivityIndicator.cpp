@@ -6,16 +6,16 @@
 namespace nuvra::kit {
 
 namespace {
-constexpr int spokes = 12;
+constexpr int kSpokes = 12;
 }
 
 ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent), spin_(new QVariantAnimation(this)) {
     spin_->setStartValue(0);
-    spin_->setEndValue(spokes);
+    spin_->setEndValue(kSpokes);
     spin_->setDuration(1000);
     spin_->setLoopCount(-1);
     connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const int step = value.toInt() % spokes;
+        const int step = value.toInt() % kSpokes;
         if (step != step_) {
             step_ = step;
             update();
@@ -69,13 +69,13 @@ void ActivityIndicator::paintEvent(QPaintEvent*) {
     painter.translate(width() / 2.0, height() / 2.0);
     const double outer = side / 2.0;
     const double inner = outer * 0.45;
-    for (int i = 0; i < spokes; ++i) {
+    for (int i = 0; i < kSpokes; ++i) {
         QColor spoke = color_;
-        const int age = (i - step_ + spokes) % spokes;
-        spoke.setAlphaF(animating_ ? 1.0 - age / double(spokes) * 0.85 : 0.35);
+        const int age = (i - step_ + kSpokes) % kSpokes;
+        spoke.setAlphaF(animating_ ? 1.0 - age / double(kSpokes) * 0.85 : 0.35);
         painter.setPen(QPen(spoke, side / 10.0, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(0, -inner), QPointF(0, -outer));
-        painter.rotate(360.0 / spokes);
+        painter.rotate(360.0 / kSpokes);
     }
 }
 

@@ -181,11 +181,11 @@ QAccessibleInterface* controlFactory(const QString& className, QObject* object) 
 } // namespace
 
 void installControlAccessibility() {
-    static const bool installed = [] {
+    static const bool kInstalled = [] {
         QAccessible::installFactory(controlFactory);
         return true;
     }();
-    Q_UNUSED(installed);
+    Q_UNUSED(kInstalled);
 }
 
 } // namespace nuvra::kit

@@ -224,7 +224,7 @@ private:
 // which a text font falls back to for them. Asking for it directly spares a text font the search
 // through its fallback families that an emoji would start.
 QFont emojiFont(const QFont& font) {
-    static const QString family = [] {
+    static const QString kFamily = [] {
         if (std::optional<QString> kept = KeptEmoji::shared().family())
             return *kept;
         QString named = QFontInfo(QFont(QStringLiteral("emoji"))).family();
@@ -232,7 +232,7 @@ QFont emojiFont(const QFont& font) {
         return named;
     }();
     QFont emoji = font;
-    emoji.setFamilies({family});
+    emoji.setFamilies({kFamily});
     return emoji;
 }
 
@@ -519,8 +519,8 @@ std::vector<EmojiCandidate> emojiCandidates(QStringView text) {
         start = end;
     }
     // The iterator keeps the string it reads; the alias must not outlive the text.
-    static const icu::UnicodeString nothing;
-    graphemes->setText(nothing);
+    static const icu::UnicodeString kNothing;
+    graphemes->setText(kNothing);
     return candidates;
 }
 

@@ -10,7 +10,7 @@ void FlickMotion::record(qint64 ms, double position) {
     if (!samples_.empty() && samples_.back().position == position)
         return; // no movement: the time of the last one is what tells a rest
     samples_.push_back({ms, position});
-    dropSamplesBefore(ms - sampleWindowMs);
+    dropSamplesBefore(ms - kSampleWindowMs);
 }
 
 void FlickMotion::dropSamplesBefore(qint64 ms) {
@@ -20,17 +20,17 @@ void FlickMotion::dropSamplesBefore(qint64 ms) {
 }
 
 bool FlickMotion::release(qint64 ms) {
-    dropSamplesBefore(ms - sampleWindowMs);
+    dropSamplesBefore(ms - kSampleWindowMs);
     std::deque<Sample> samples;
     samples.swap(samples_);
-    if (samples.size() < 2 || ms - samples.back().ms > restMs) // the finger rested before it lifted
+    if (samples.size() < 2 || ms - samples.back().ms > kRestMs) // the finger rested before it lifted
         return false;
     const qint64 spanMs = std::max<qint64>(samples.back().ms - samples.front().ms, 1);
     const double fingerSpeed = (samples.back().position - samples.front().position) * 1000.0 / double(spanMs);
     const double contentSpeed = -fingerSpeed;
-    if (std::abs(contentSpeed) < minimumSpeed)
+    if (std::abs(contentSpeed) < kMinimumSpeed)
         return false;
-    speed_ = std::clamp(contentSpeed, -maximumSpeed, maximumSpeed);
+    speed_ = std::clamp(contentSpeed, -kMaximumSpeed, kMaximumSpeed);
     gliding_ = true;
     return true;
 }
@@ -39,10 +39,10 @@ double FlickMotion::advance(qint64 elapsedMs) {
     if (!gliding_ || elapsedMs <= 0)
         return 0;
     // Exponential decay: the distance over the step is the integral of speed × e^(−t/τ).
-    const double decay = std::exp(-double(elapsedMs) / decayMs);
-    const double distance = speed_ * decayMs / 1000.0 * (1.0 - decay);
+    const double decay = std::exp(-double(elapsedMs) / kDecayMs);
+    const double distance = speed_ * kDecayMs / 1000.0 * (1.0 - decay);
     speed_ *= decay;
-    if (std::abs(speed_) < stopSpeed)
+    if (std::abs(speed_) < kStopSpeed)
         stop();
     return distance;
 }

@@ -12,15 +12,15 @@ namespace nuvra::kit {
 class FlickMotion {
 public:
     // The drag's velocity is read over this window before the lift.
-    static constexpr qint64 sampleWindowMs = 100;
+    static constexpr qint64 kSampleWindowMs = 100;
     // A finger that stayed put this long before it lifted leaves no momentum.
-    static constexpr qint64 restMs = 50;
+    static constexpr qint64 kRestMs = 50;
     // Pixels a second: slower lifts are no flick; faster ones are held to the top speed.
-    static constexpr double minimumSpeed = 150;
-    static constexpr double maximumSpeed = 8000;
+    static constexpr double kMinimumSpeed = 150;
+    static constexpr double kMaximumSpeed = 8000;
     // The glide's time constant: it covers speed × this in all, most of it in the first moments.
-    static constexpr double decayMs = 325;
-    static constexpr double stopSpeed = 20;
+    static constexpr double kDecayMs = 325;
+    static constexpr double kStopSpeed = 20;
 
     // The finger's position along the scroll axis (content moves opposite to it) at `ms`. Also
     // stops a glide: the finger is down again.

@@ -10,15 +10,15 @@
 namespace nuvra::kit {
 
 namespace {
-constexpr int rowHeight = 44;
-constexpr int sliderRowHeight = 52;
+constexpr int kRowHeight = 44;
+constexpr int kSliderRowHeight = 52;
 } // namespace
 
 FormSegmentedRow::FormSegmentedRow(const QStringList& titles, int selectedIndex, std::function<void(int)> onChange,
                                    QWidget* parent)
     : FormRow(QString(), parent), control_(new SegmentedControl(titles, this)), onChange_(std::move(onChange)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(inset, 6, inset, 6);
+    layout->setContentsMargins(kInset, 6, kInset, 6);
     layout->addWidget(control_);
     control_->setCurrentIndex(selectedIndex);
     connect(control_, &SegmentedControl::activated, this, [this](int index) {
@@ -28,7 +28,7 @@ FormSegmentedRow::FormSegmentedRow(const QStringList& titles, int selectedIndex,
 }
 
 int FormSegmentedRow::preferredHeight(int) const {
-    return rowHeight;
+    return kRowHeight;
 }
 
 void FormSegmentedRow::applyFormColors(const FormColors& colors) {
@@ -43,7 +43,7 @@ FormSwitchRow::FormSwitchRow(const QString& title, bool isOn, std::function<void
       switch_(new Switch(this)),
       onChange_(std::move(onChange)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(inset, 0, inset, 0);
+    layout->setContentsMargins(kInset, 0, kInset, 0);
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(formFont(15));
     layout->addWidget(label_, 1);
@@ -57,7 +57,7 @@ FormSwitchRow::FormSwitchRow(const QString& title, bool isOn, std::function<void
 }
 
 int FormSwitchRow::preferredHeight(int) const {
-    return rowHeight;
+    return kRowHeight;
 }
 
 void FormSwitchRow::applyFormColors(const FormColors& colors) {
@@ -69,7 +69,7 @@ void FormSwitchRow::applyFormColors(const FormColors& colors) {
 FormSliderRow::FormSliderRow(int value, int minimum, int maximum, std::function<void(int)> onChange, QWidget* parent)
     : FormRow(QString(), parent), slider_(new StepSlider(this)), onChange_(std::move(onChange)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(inset, 0, inset, 0);
+    layout->setContentsMargins(kInset, 0, kInset, 0);
     layout->addWidget(slider_);
     slider_->setRange(minimum, std::max(minimum, maximum));
     slider_->setValue(value);
@@ -80,7 +80,7 @@ FormSliderRow::FormSliderRow(int value, int minimum, int maximum, std::function<
 }
 
 int FormSliderRow::preferredHeight(int) const {
-    return sliderRowHeight;
+    return kSliderRowHeight;
 }
 
 void FormSliderRow::applyFormColors(const FormColors& colors) {

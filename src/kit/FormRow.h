@@ -24,7 +24,7 @@ class FormRow : public TableViewCell {
     Q_OBJECT
 public:
     // The margin before a row's title and after its control.
-    static constexpr int inset = 16;
+    static constexpr int kInset = 16;
 
     explicit FormRow(const QString& reuseIdentifier = QString(), QWidget* parent = nullptr);
 

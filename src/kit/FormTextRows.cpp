@@ -22,7 +22,7 @@ FormTextFieldRow::FormTextFieldRow(const std::optional<QString>& placeholder, co
                                    QWidget* parent)
     : FormRow(QString(), parent), textField_(new QLineEdit(this)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(inset, 12, inset, 12);
+    layout->setContentsMargins(kInset, 12, kInset, 12);
     layout->addWidget(textField_);
     textField_->setFrame(false);
     textField_->setText(text.value_or(QString()));
@@ -42,7 +42,7 @@ void FormTextFieldRow::applyFormColors(const FormColors& colors) {
 FormTextViewRow::FormTextViewRow(const QString& placeholder, const std::optional<QString>& text, QWidget* parent)
     : FormRow(QString(), parent), textView_(new GrowingTextEdit(this)), placeholder_(placeholder) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(inset, 4, inset, 4);
+    layout->setContentsMargins(kInset, 4, kInset, 4);
     layout->addWidget(textView_);
     textView_->setFrameShape(QFrame::NoFrame);
     textView_->setPlainText(text.value_or(QString()));

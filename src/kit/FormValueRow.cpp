@@ -12,8 +12,8 @@
 namespace nuvra::kit {
 
 namespace {
-constexpr int rowHeight = 44;
-constexpr int iconSize = 22;
+constexpr int kRowHeight = 44;
+constexpr int kIconSize = 22;
 } // namespace
 
 FormValueRow::FormValueRow(const QString& title, Accessory accessory, QWidget* parent)
@@ -37,7 +37,7 @@ FormValueRow::FormValueRow(const QString& title, Accessory accessory, QWidget* p
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 4, 16, 4);
     layout->setSpacing(12);
-    icon_->setFixedSize(iconSize, iconSize);
+    icon_->setFixedSize(kIconSize, kIconSize);
     icon_->hide();
     layout->addWidget(icon_);
     auto* texts = new QVBoxLayout;
@@ -50,7 +50,7 @@ FormValueRow::FormValueRow(const QString& title, Accessory accessory, QWidget* p
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     layout->addLayout(texts, 1);
-    accessoryLabel_->setFixedWidth(iconSize);
+    accessoryLabel_->setFixedWidth(kIconSize);
     accessoryLabel_->setAlignment(Qt::AlignCenter);
     layout->addWidget(accessoryLabel_);
 }
@@ -85,7 +85,7 @@ void FormValueRow::setIconName(const QString& name, bool templateIcon) {
 
 void FormValueRow::setIcon(const QPixmap& pixmap) {
     iconName_.clear();
-    icon_->setPixmap(pixmap.scaled(QSize(iconSize, iconSize) * pixmap.devicePixelRatio(), Qt::KeepAspectRatio,
+    icon_->setPixmap(pixmap.scaled(QSize(kIconSize, kIconSize) * pixmap.devicePixelRatio(), Qt::KeepAspectRatio,
                                    Qt::SmoothTransformation));
     icon_->setVisible(!pixmap.isNull());
 }
@@ -96,7 +96,7 @@ void FormValueRow::setSubtitle(const QString& subtitle) {
 }
 
 int FormValueRow::preferredHeight(int) const {
-    return subtitle_->isHidden() ? rowHeight : 56;
+    return subtitle_->isHidden() ? kRowHeight : 56;
 }
 
 void FormValueRow::applyFormColors(const FormColors& colors) {
@@ -116,7 +116,8 @@ void FormValueRow::restyle() {
     setFormTextColor(subtitle_, secondary_);
     const qreal ratio = devicePixelRatioF();
     if (!iconName_.isEmpty())
-        icon_->setPixmap(Icons::pixmap(iconName_, QSize(iconSize, iconSize), templateIcon_ ? tint_ : QColor(), ratio));
+        icon_->setPixmap(
+            Icons::pixmap(iconName_, QSize(kIconSize, kIconSize), templateIcon_ ? tint_ : QColor(), ratio));
     switch (accessory_) {
     case Accessory::none: accessoryLabel_->clear(); break;
     case Accessory::checkmark:

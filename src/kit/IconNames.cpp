@@ -4,7 +4,7 @@
 namespace nuvra::kit::Icons {
 
 const std::vector<IconEntry>& entries() {
-    static const std::vector<IconEntry> list = {
+    static const std::vector<IconEntry> kList = {
         {QStringLiteral("heart"), QStringLiteral(":/nuvra/icons/heart.svg"), true},
         {QStringLiteral("heart.fill"), QStringLiteral(":/nuvra/icons/heart-fill.svg"), true},
         {QStringLiteral("arrow.2.squarepath"), QStringLiteral(":/nuvra/icons/arrow-2-squarepath.svg"), true},
@@ -60,7 +60,7 @@ const std::vector<IconEntry>& entries() {
         {QStringLiteral("Giphy Light"), QStringLiteral(":/nuvra/icons/giphy-light.svg"), false},
         {QStringLiteral("Giphy Dark"), QStringLiteral(":/nuvra/icons/giphy-dark.svg"), false},
     };
-    return list;
+    return kList;
 }
 
 } // namespace nuvra::kit::Icons

@@ -24,14 +24,14 @@ namespace nuvra::kit::Icons {
 namespace {
 
 const IconEntry* find(const QString& name) {
-    static const QHash<QString, const IconEntry*> byName = [] {
+    static const QHash<QString, const IconEntry*> kByName = [] {
         initIconResource();
         QHash<QString, const IconEntry*> map;
         for (const IconEntry& entry : entries())
             map.insert(entry.name, &entry);
         return map;
     }();
-    return byName.value(name, nullptr);
+    return kByName.value(name, nullptr);
 }
 
 // The icon drawn at each size a widget asks for when it first asks (pixmap() keeps what it drew),

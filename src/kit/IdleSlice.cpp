@@ -44,7 +44,7 @@ qint64 spent() {
 }
 
 bool fits(qint64 estimateNs) {
-    return spent() + estimateNs <= sliceNs;
+    return spent() + estimateNs <= kSliceNs;
 }
 
 void charge(qint64 ns) {

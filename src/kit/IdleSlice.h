@@ -11,7 +11,7 @@ namespace nuvra::kit {
 // long frame. A kind still does one piece of work a pass whatever the others spent, so none starves.
 namespace idle_slice {
 
-inline constexpr qint64 sliceNs = 3'000'000;
+inline constexpr qint64 kSliceNs = 3'000'000;
 
 // What this pass's idle work has spent so far.
 qint64 spent();

@@ -29,11 +29,11 @@ public:
     PressBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()> press,
                    std::function<std::optional<bool>()> checked, std::function<QString()> text)
         : QObject(widget), role(role), press(std::move(press)), checked(std::move(checked)), text(std::move(text)) {
-        setObjectName(QLatin1String(objectNameOf));
+        setObjectName(QLatin1String(kObjectNameOf));
     }
-    static constexpr const char* objectNameOf = "nuvraAccessiblePress";
+    static constexpr const char* kObjectNameOf = "nuvraAccessiblePress";
     static PressBehaviour* of(const QObject* object) {
-        return object->findChild<PressBehaviour*>(QLatin1String(objectNameOf), Qt::FindDirectChildrenOnly);
+        return object->findChild<PressBehaviour*>(QLatin1String(kObjectNameOf), Qt::FindDirectChildrenOnly);
     }
 
     QAccessible::Role role;
@@ -463,11 +463,11 @@ void setAccessibleText(QWidget* widget, std::function<QString()> text) {
 }
 
 void installKitAccessibility() {
-    static const bool installed = [] {
+    static const bool kInstalled = [] {
         QAccessible::installFactory(kitFactory);
         return true;
     }();
-    Q_UNUSED(installed);
+    Q_UNUSED(kInstalled);
 }
 
 } // namespace nuvra::kit

@@ -59,7 +59,7 @@ LoadMoreFooter::LoadMoreFooter(QWidget* parent) : QWidget(parent), indicator_(ne
     indicator_->setHidesWhenStopped(true);
     indicator_->setColor(palette().color(QPalette::Highlight));
     layout->addWidget(indicator_, 0, Qt::AlignCenter);
-    setFixedHeight(defaultHeight);
+    setFixedHeight(kDefaultHeight);
 }
 
 void LoadMoreFooter::changeEvent(QEvent* event) {

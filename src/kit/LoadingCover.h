@@ -40,7 +40,7 @@ private:
 class LoadMoreFooter : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int defaultHeight = 76;
+    static constexpr int kDefaultHeight = 76;
 
     explicit LoadMoreFooter(QWidget* parent = nullptr);
 

@@ -81,7 +81,7 @@ std::function<void()> LocalImageDataLoader::fetch(const QUrl& url, Done done) {
                                     return;
                                 }
                                 QFile file(resolved);
-                                if (file.size() > maxFileBytes) {
+                                if (file.size() > kMaxFileBytes) {
                                     deliver({}, QStringLiteral("File too large: %1").arg(path));
                                     return;
                                 }

@@ -16,7 +16,7 @@ namespace nuvra::kit {
 // decoded off the main thread by the image loader. Made and used on the main thread.
 class LocalImageDataLoader : public ImageDataLoader {
 public:
-    static constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 
     // An empty folder allows no folder, only registered files.
     explicit LocalImageDataLoader(const QString& allowedFolder);

@@ -17,9 +17,9 @@ namespace nuvra::kit {
 
 namespace {
 
-constexpr int menuMargin = 4;
-constexpr int sectionPadding = 6;
-constexpr int sectionIndent = 12;
+constexpr int kMenuMargin = 4;
+constexpr int kSectionPadding = 6;
+constexpr int kSectionIndent = 12;
 
 bool isSectionTitle(const QStyleOption* option) {
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -34,7 +34,7 @@ QFont sectionFont(const QFont& base) {
 }
 
 // Text field faces kept at most: a few sizes of field in a few themes' colours.
-constexpr qsizetype maxFieldFaces = 32;
+constexpr qsizetype kMaxFieldFaces = 32;
 
 // What a field's face is drawn from: its size, pixel ratio, state, frame and every colour of the
 // group it is drawn in.
@@ -132,7 +132,7 @@ bool MenuStyle::drawFieldFace(const QStyleOption* option, QPainter* painter, con
             QPainter offscreen(&picture);
             QProxyStyle::drawPrimitive(PE_PanelLineEdit, &at, &offscreen, widget);
         }
-        if (fieldFaces_.size() >= maxFieldFaces)
+        if (fieldFaces_.size() >= kMaxFieldFaces)
             fieldFaces_.clear();
         face = fieldFaces_.insert(key, picture);
     }
@@ -147,7 +147,8 @@ void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, 
         painter->save();
         painter->setFont(sectionFont(item->font));
         painter->setPen(option->palette.color(QPalette::PlaceholderText));
-        const QRect text = option->rect.adjusted(sectionIndent, sectionPadding, -sectionIndent, -sectionPadding / 2);
+        const QRect text =
+            option->rect.adjusted(kSectionIndent, kSectionPadding, -kSectionIndent, -kSectionPadding / 2);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           painter->fontMetrics().elidedText(item->text, Qt::ElideRight, text.width()));
         painter->restore();
@@ -161,8 +162,8 @@ QSize MenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
     if (type == CT_MenuItem && isSectionTitle(option)) {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         const QFontMetrics metrics(sectionFont(item->font));
-        return {metrics.horizontalAdvance(item->text) + 2 * sectionIndent,
-                metrics.height() + sectionPadding + sectionPadding / 2};
+        return {metrics.horizontalAdvance(item->text) + 2 * kSectionIndent,
+                metrics.height() + kSectionPadding + kSectionPadding / 2};
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
@@ -170,7 +171,7 @@ QSize MenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
 int MenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
     case PM_MenuPanelWidth: return 1;
-    case PM_MenuVMargin: return menuMargin;
+    case PM_MenuVMargin: return kMenuMargin;
     default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }

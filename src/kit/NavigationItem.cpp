@@ -3,7 +3,7 @@
 namespace nuvra::kit {
 
 namespace {
-const char* const itemName = "platform_NavigationItem";
+const char* const kItemName = "platform_NavigationItem";
 
 // The screen owns its items while the bar does not show them: one given without a parent is the
 // screen's child from now on, and so goes with the screen even if it is never shown. It is hidden
@@ -24,13 +24,13 @@ QList<QPointer<QWidget>> guarded(const QList<QWidget*>& items, QWidget* screen) 
 } // namespace
 
 NavigationItem::NavigationItem(QWidget* screen) : QObject(screen), screen_(screen) {
-    setObjectName(QLatin1String(itemName));
+    setObjectName(QLatin1String(kItemName));
 }
 
 NavigationItem* NavigationItem::of(QWidget* screen) {
     if (!screen)
         return nullptr;
-    if (auto* item = screen->findChild<NavigationItem*>(QLatin1String(itemName), Qt::FindDirectChildrenOnly))
+    if (auto* item = screen->findChild<NavigationItem*>(QLatin1String(kItemName), Qt::FindDirectChildrenOnly))
         return item;
     return new NavigationItem(screen);
 }

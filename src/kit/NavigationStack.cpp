@@ -18,8 +18,8 @@
 namespace nuvra::kit {
 
 namespace {
-constexpr int transitionMs = 250;
-constexpr int bannerMs = 200;
+constexpr int kTransitionMs = 250;
+constexpr int kBannerMs = 200;
 } // namespace
 
 NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent) {
@@ -218,7 +218,7 @@ void NavigationStack::slide(QWidget* incoming, QWidget* outgoing, bool forward, 
         outgoing->raise();
     covered_ = forward ? outgoing : nullptr;
     transition_ = new QVariantAnimation(this);
-    transition_->setDuration(qMax(1, int(transitionMs * (1.0 - from))));
+    transition_->setDuration(qMax(1, int(kTransitionMs * (1.0 - from))));
     transition_->setEasingCurve(QEasingCurve::OutCubic);
     transition_->setStartValue(from);
     transition_->setEndValue(1.0);
@@ -353,9 +353,9 @@ void NavigationStack::updateBar() {
 
 void NavigationStack::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    bar_->setGeometry(0, 0, width(), barHeight);
-    separator_->setGeometry(0, barHeight, width(), 1);
-    content_->setGeometry(0, barHeight + 1, width(), qMax(0, height() - barHeight - 1));
+    bar_->setGeometry(0, 0, width(), kBarHeight);
+    separator_->setGeometry(0, kBarHeight, width(), 1);
+    content_->setGeometry(0, kBarHeight + 1, width(), qMax(0, height() - kBarHeight - 1));
     layoutScreens();
     placeBanner();
 }
@@ -377,14 +377,14 @@ void NavigationStack::setBannerView(QWidget* banner) {
     banner_->setParent(this);
     banner_->hide();
     bannerShown_ = false;
-    bannerTop_ = -bannerHeight;
+    bannerTop_ = -kBannerHeight;
     placeBanner();
 }
 
 void NavigationStack::placeBanner() {
     if (!banner_)
         return;
-    banner_->setGeometry(bannerInset, barHeight + bannerTop_, qMax(0, width() - 2 * bannerInset), bannerHeight);
+    banner_->setGeometry(kBannerInset, kBarHeight + bannerTop_, qMax(0, width() - 2 * kBannerInset), kBannerHeight);
     // The resting banner lies behind the bar.
     banner_->raise();
     bar_->raise();
@@ -395,14 +395,14 @@ void NavigationStack::showBanner() {
         return;
     bannerShown_ = true;
     banner_->show();
-    animateBanner(bannerShownGap, false);
+    animateBanner(kBannerShownGap, false);
 }
 
 void NavigationStack::hideBanner() {
     if (!banner_)
         return;
     bannerShown_ = false;
-    animateBanner(-bannerHeight, true);
+    animateBanner(-kBannerHeight, true);
 }
 
 void NavigationStack::animateBanner(int to, bool hideAtEnd) {
@@ -422,7 +422,7 @@ void NavigationStack::animateBanner(int to, bool hideAtEnd) {
         return;
     }
     bannerAnimation_ = new QVariantAnimation(this);
-    bannerAnimation_->setDuration(bannerMs);
+    bannerAnimation_->setDuration(kBannerMs);
     bannerAnimation_->setStartValue(bannerTop_);
     bannerAnimation_->setEndValue(to);
     connect(bannerAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

@@ -28,13 +28,13 @@ namespace nuvra::kit {
 class NavigationStack : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int barHeight = 44;
+    static constexpr int kBarHeight = 44;
     // The banner slot: this high, 12 in from each side, resting behind the bar until shown.
-    static constexpr int bannerHeight = 42;
-    static constexpr int bannerInset = 12;
-    static constexpr int bannerShownGap = 6;
+    static constexpr int kBannerHeight = 42;
+    static constexpr int kBannerInset = 12;
+    static constexpr int kBannerShownGap = 6;
     // A touch swipe that pops starts this close to the left edge.
-    static constexpr int edgeSwipeWidth = 24;
+    static constexpr int kEdgeSwipeWidth = 24;
 
     explicit NavigationStack(QWidget* parent = nullptr);
     ~NavigationStack() override;
@@ -131,7 +131,7 @@ private:
     QPointer<NavigationItem> observedItem_;
     QPointer<QWidget> banner_;
     bool bannerShown_ = false;
-    int bannerTop_ = -bannerHeight;
+    int bannerTop_ = -kBannerHeight;
     QVariantAnimation* transition_ = nullptr;
     QVariantAnimation* bannerAnimation_ = nullptr;
     QPointer<QWidget> leaving_; // a popped screen sliding out

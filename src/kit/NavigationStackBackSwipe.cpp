@@ -12,16 +12,16 @@
 namespace nuvra::kit {
 
 namespace {
-constexpr int settleMs = 200;
+constexpr int kSettleMs = 200;
 // Touchpads that send no scroll phases end a swipe by going quiet this long.
-constexpr int idleEndMs = 150;
+constexpr int kIdleEndMs = 150;
 // A swipe let go past this share of the width pops.
-constexpr double popThreshold = 1.0 / 3.0;
+constexpr double kPopThreshold = 1.0 / 3.0;
 } // namespace
 
 bool NavigationStack::startsBackSwipeAt(const QPointF& point) const {
-    return !swipe_.active && backSwipeEnabled_ && screens_.size() >= 2 && point.x() <= edgeSwipeWidth &&
-           point.y() > barHeight;
+    return !swipe_.active && backSwipeEnabled_ && screens_.size() >= 2 && point.x() <= kEdgeSwipeWidth &&
+           point.y() > kBarHeight;
 }
 
 bool NavigationStack::beginBackSwipe() {
@@ -56,7 +56,7 @@ void NavigationStack::endBackSwipe(bool cancelled) {
         layoutScreens();
         return;
     }
-    if (!cancelled && progress >= popThreshold) {
+    if (!cancelled && progress >= kPopThreshold) {
         popFrom(isVisible(), progress);
         return;
     }
@@ -68,7 +68,7 @@ void NavigationStack::endBackSwipe(bool cancelled) {
     }
     covered_ = swipe.revealed;
     transition_ = new QVariantAnimation(this);
-    transition_->setDuration(qMax(1, int(settleMs * progress)));
+    transition_->setDuration(qMax(1, int(kSettleMs * progress)));
     transition_->setEasingCurve(QEasingCurve::OutCubic);
     transition_->setStartValue(progress);
     transition_->setEndValue(0.0);
@@ -108,7 +108,7 @@ void NavigationStack::wheelEvent(QWheelEvent* event) {
         if (!swipeIdle_) {
             swipeIdle_ = new QTimer(this);
             swipeIdle_->setSingleShot(true);
-            swipeIdle_->setInterval(idleEndMs);
+            swipeIdle_->setInterval(kIdleEndMs);
             connect(swipeIdle_, &QTimer::timeout, this, [this] { endBackSwipe(); });
         }
         swipeIdle_->start();

@@ -248,7 +248,7 @@ bool PagerView::touchEvent(QTouchEvent* event) {
     const QPointF moved = at - swipeStart_;
     swipeFlick_.record(qint64(event->timestamp()), at.x());
     if (event->type() == QEvent::TouchUpdate) {
-        if (swipe_ == Swipe::Undecided && (std::abs(moved.x()) >= swipeSlop || std::abs(moved.y()) >= swipeSlop))
+        if (swipe_ == Swipe::Undecided && (std::abs(moved.x()) >= kSwipeSlop || std::abs(moved.y()) >= kSwipeSlop))
             swipe_ = swipeEnabled_ && std::abs(moved.x()) > std::abs(moved.y()) ? Swipe::Dragging : Swipe::Declined;
         if (swipe_ == Swipe::Dragging) {
             // Past the first or the last page the pages do not follow.

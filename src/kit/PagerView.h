@@ -34,7 +34,7 @@ public:
 class PagerView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int swipeSlop = 8;
+    static constexpr int kSwipeSlop = 8;
 
     explicit PagerView(QWidget* parent = nullptr);
     ~PagerView() override;

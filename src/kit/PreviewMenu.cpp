@@ -13,8 +13,8 @@ namespace nuvra::kit {
 
 namespace {
 
-constexpr int shadowWidth = 6;
-constexpr int gapToMenu = 8;
+constexpr int kShadowWidth = 6;
+constexpr int kGapToMenu = 8;
 
 // The preview's window: a card with a hairline border and a drop shadow below and to the right,
 // painted by the window itself (a desktop without a compositor shows no translucent window).
@@ -25,12 +25,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QRect card = rect().adjusted(0, 0, -shadowWidth, -shadowWidth);
+        const QRect card = rect().adjusted(0, 0, -kShadowWidth, -kShadowWidth);
         // What lies under the shadow is not known: the shadow darkens the card's own colour.
         const QColor window = palette().color(QPalette::Window);
         const QColor under = window.lightness() < 60 ? QColor(0, 0, 0) : window.darker(115);
         painter.fillRect(rect(), under);
-        for (int step = 0; step < shadowWidth; ++step) {
+        for (int step = 0; step < kShadowWidth; ++step) {
             QColor shade(0, 0, 0, 70 - step * 10);
             painter.fillRect(card.translated(step + 1, step + 1), shade);
         }
@@ -55,12 +55,12 @@ PreviewMenu::PreviewMenu(QMenu* menu, QWidget* preview, QWidget* parent)
     menu_->setAttribute(Qt::WA_WindowPropagation);
     frame_->setAccessibleName(QObject::tr("Preview"));
     auto* layout = new QVBoxLayout(frame_);
-    layout->setContentsMargins(1, 1, 1 + shadowWidth, 1 + shadowWidth);
+    layout->setContentsMargins(1, 1, 1 + kShadowWidth, 1 + kShadowWidth);
     if (preview_) {
         preview_->setParent(frame_);
         layout->addWidget(preview_);
     }
-    frame_->resize(previewSize + QSize(shadowWidth, shadowWidth));
+    frame_->resize(kPreviewSize + QSize(kShadowWidth, kShadowWidth));
     menu_->installEventFilter(this);
     connect(menu_, &QMenu::aboutToHide, this, [this] {
         if (frame_)
@@ -99,8 +99,8 @@ void PreviewMenu::popup(const QPoint& globalPosition) {
 QRect PreviewMenu::previewGeometry(const QRect& menu, const QRect& available, QSize size) {
     size = size.boundedTo(available.size());
     // Beside the menu, on the side with room; with room on neither side, over the wider side's edge.
-    const int rightX = menu.right() + 1 + gapToMenu;
-    const int leftX = menu.left() - gapToMenu - size.width();
+    const int rightX = menu.right() + 1 + kGapToMenu;
+    const int leftX = menu.left() - kGapToMenu - size.width();
     int x = rightX;
     if (rightX + size.width() > available.right() + 1) {
         if (leftX >= available.left())

@@ -14,7 +14,7 @@ namespace nuvra::kit {
 class PreviewMenu : public QObject {
     Q_OBJECT
 public:
-    static constexpr QSize previewSize{320, 400};
+    static constexpr QSize kPreviewSize{320, 400};
 
     PreviewMenu(QMenu* menu, QWidget* preview, QWidget* parent);
     ~PreviewMenu() override;

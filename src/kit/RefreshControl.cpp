@@ -63,7 +63,7 @@ void RefreshControl::endRefreshing() {
 }
 
 void RefreshControl::place() {
-    const int height = refreshing_ ? shownHeight : qMin(int(pull_), shownHeight);
+    const int height = refreshing_ ? kShownHeight : qMin(int(pull_), kShownHeight);
     if (!viewport_ || height <= 0) {
         hide();
         return;
@@ -76,7 +76,7 @@ void RefreshControl::place() {
 void RefreshControl::touchDragMoved() {
     dragging_ = true;
     pull_ = scroller_ ? scroller_->pullDistance() : 0;
-    if (pull_ >= triggerDistance && !refreshing_) {
+    if (pull_ >= kTriggerDistance && !refreshing_) {
         beginRefreshing();
         emit valueChanged();
     }
@@ -122,7 +122,7 @@ bool RefreshControl::eventFilter(QObject* watched, QEvent* event) {
     if (area_->verticalScrollBar()->value() > 0 || (pull_ <= 0 && dy <= 0))
         return false;
     pull_ = qMax(0.0, pull_ + dy);
-    if (pull_ >= triggerDistance && !refreshing_) {
+    if (pull_ >= kTriggerDistance && !refreshing_) {
         beginRefreshing();
         emit valueChanged();
     }

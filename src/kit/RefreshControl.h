@@ -18,8 +18,8 @@ class TouchScroller;
 class RefreshControl : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int triggerDistance = 60;
-    static constexpr int shownHeight = 44;
+    static constexpr int kTriggerDistance = 60;
+    static constexpr int kShownHeight = 44;
 
     explicit RefreshControl(QWidget* parent = nullptr);
 

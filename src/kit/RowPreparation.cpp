@@ -102,8 +102,8 @@ bool RowPreparation::Round::fits(qint64 estimateNs, int index) {
         waiting_ = true;
         return false;
     }
-    const bool inGoal = isNear(index) || preparation_.scrollFrameSoFar() + estimateNs <= scrollFrameGoalNs;
-    if ((spent + estimateNs <= frameRowBudgetNs && inGoal) || (steps_ == 0 && spent <= frameRowBudgetNs / 2))
+    const bool inGoal = isNear(index) || preparation_.scrollFrameSoFar() + estimateNs <= kScrollFrameGoalNs;
+    if ((spent + estimateNs <= kFrameRowBudgetNs && inGoal) || (steps_ == 0 && spent <= kFrameRowBudgetNs / 2))
         return true;
     waiting_ = true;
     return false;
@@ -324,7 +324,7 @@ void RowPreparation::makePreparedCells() {
             continue;
         }
         const qint64 spent = rowWorkThisFrame();
-        if (spent > 0 && spent + rowPrepareNs_ > frameRowBudgetNs) {
+        if (spent > 0 && spent + rowPrepareNs_ > kFrameRowBudgetNs) {
             prepareInNextFrame();
             return;
         }

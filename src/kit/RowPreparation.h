@@ -26,12 +26,12 @@ public:
     // The main thread's time for rows in one frame: cells the layout made and measured count
     // against it, and the preparation stops before a row its cost so far says would not fit, going
     // on after the next paint.
-    static constexpr qint64 frameRowBudgetNs = 3'000'000;
+    static constexpr qint64 kFrameRowBudgetNs = 3'000'000;
     // A scrolling frame (from the scroll to the preparation after its paint, its layout and paint
     // included) prepares the rows its next step brings in within the budget above, and the rest of
     // the band only while it stays under this, bar the round's first step: the frames stay even,
     // and the rows that come in were mostly prepared in the frames before.
-    static constexpr qint64 scrollFrameGoalNs = 3'500'000;
+    static constexpr qint64 kScrollFrameGoalNs = 3'500'000;
 
     // What the preparation asks of the table whose rows it prepares.
     class Rows {

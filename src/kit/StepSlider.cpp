@@ -34,23 +34,23 @@ int StepSlider::snapped(int value) const {
 }
 
 QPointF StepSlider::positionOf(int value) const {
-    const qreal span = width() - 2.0 * trackInset;
+    const qreal span = width() - 2.0 * kTrackInset;
     const qreal fraction = maximum() > minimum() ? qreal(value - minimum()) / (maximum() - minimum()) : 0.0;
-    return {trackInset + span * fraction, height() / 2.0};
+    return {kTrackInset + span * fraction, height() / 2.0};
 }
 
 int StepSlider::valueAt(qreal x) const {
-    const qreal span = std::max<qreal>(1.0, width() - 2.0 * trackInset);
-    const qreal fraction = std::clamp((x - trackInset) / span, 0.0, 1.0);
+    const qreal span = std::max<qreal>(1.0, width() - 2.0 * kTrackInset);
+    const qreal fraction = std::clamp((x - kTrackInset) / span, 0.0, 1.0);
     return snapped(minimum() + int(std::lround(fraction * (maximum() - minimum()))));
 }
 
 QSize StepSlider::sizeHint() const {
-    return {std::max(160, (stepCount() + 1) * 20), thumbSize + 18};
+    return {std::max(160, (stepCount() + 1) * 20), kThumbSize + 18};
 }
 
 QSize StepSlider::minimumSizeHint() const {
-    return {2 * trackInset + 40, thumbSize + 4};
+    return {2 * kTrackInset + 40, kThumbSize + 4};
 }
 
 void StepSlider::sliderChange(SliderChange change) {
@@ -143,16 +143,16 @@ void StepSlider::paintEvent(QPaintEvent*) {
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
     const QColor tint = palette().color(QPalette::Highlight);
     const qreal y = height() / 2.0;
-    painter.setPen(QPen(tint, trackHeight, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(trackInset, y), QPointF(width() - trackInset, y));
+    painter.setPen(QPen(tint, kTrackHeight, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(kTrackInset, y), QPointF(width() - kTrackInset, y));
     if (showsDots_ && stepCount() > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(tint);
         for (int value = minimum(); value <= maximum(); value += step())
-            painter.drawEllipse(positionOf(value), stepDotSize / 2, stepDotSize / 2);
+            painter.drawEllipse(positionOf(value), kStepDotSize / 2, kStepDotSize / 2);
     }
     const QPointF thumb = positionOf(sliderPosition());
-    const qreal radius = thumbSize / 2.0;
+    const qreal radius = kThumbSize / 2.0;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 45));
     painter.drawEllipse(thumb + QPointF(0, 1), radius, radius);

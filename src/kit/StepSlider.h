@@ -21,10 +21,10 @@ public:
     explicit StepSlider(QWidget* parent = nullptr);
 
     // The line's ends lie this far in from the sides; the first and the last dot are on them.
-    static constexpr int trackInset = 13;
-    static constexpr qreal trackHeight = 2.0;
-    static constexpr qreal stepDotSize = 10.0;
-    static constexpr int thumbSize = 26;
+    static constexpr int kTrackInset = 13;
+    static constexpr qreal kTrackHeight = 2.0;
+    static constexpr qreal kStepDotSize = 10.0;
+    static constexpr int kThumbSize = 26;
 
     void setShowsStepDots(bool shows);
     bool showsStepDots() const { return showsDots_; }

@@ -15,7 +15,7 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
 }
 
 QRectF Switch::trackRect() const {
-    return {(width() - trackWidth) / 2.0, (height() - trackHeight) / 2.0, qreal(trackWidth), qreal(trackHeight)};
+    return {(width() - kTrackWidth) / 2.0, (height() - kTrackHeight) / 2.0, qreal(kTrackWidth), qreal(kTrackHeight)};
 }
 
 void Switch::paintEvent(QPaintEvent*) {
@@ -25,8 +25,8 @@ void Switch::paintEvent(QPaintEvent*) {
     const QRectF track = trackRect();
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette().color(isChecked() ? QPalette::Highlight : QPalette::Mid));
-    painter.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
-    const qreal knob = trackHeight - 4;
+    painter.drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
+    const qreal knob = kTrackHeight - 4;
     const QRectF knobRect(isChecked() ? track.right() - 2 - knob : track.left() + 2, track.top() + 2, knob, knob);
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(knobRect.translated(0, 0.75));
@@ -37,7 +37,7 @@ void Switch::paintEvent(QPaintEvent*) {
         painter.setPen(ring);
         painter.setBrush(Qt::NoBrush);
         painter.setOpacity(0.5);
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), trackHeight / 2.0 + 1, trackHeight / 2.0 + 1);
+        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), kTrackHeight / 2.0 + 1, kTrackHeight / 2.0 + 1);
     }
 }
 

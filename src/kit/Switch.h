@@ -14,10 +14,10 @@ class Switch : public QAbstractButton {
 public:
     explicit Switch(QWidget* parent = nullptr);
 
-    static constexpr int trackWidth = 40;
-    static constexpr int trackHeight = 24;
+    static constexpr int kTrackWidth = 40;
+    static constexpr int kTrackHeight = 24;
 
-    QSize sizeHint() const override { return {trackWidth, trackHeight}; }
+    QSize sizeHint() const override { return {kTrackWidth, kTrackHeight}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
     // The track's frame inside the widget: centred.
     QRectF trackRect() const;

@@ -133,8 +133,8 @@ public:
     int prefetchDistance() const;
     // The main thread's time for rows in one frame, and a scrolling frame's goal (see
     // RowPreparation).
-    static constexpr qint64 frameRowBudgetNs = RowPreparation::frameRowBudgetNs;
-    static constexpr qint64 scrollFrameGoalNs = RowPreparation::scrollFrameGoalNs;
+    static constexpr qint64 kFrameRowBudgetNs = RowPreparation::kFrameRowBudgetNs;
+    static constexpr qint64 kScrollFrameGoalNs = RowPreparation::kScrollFrameGoalNs;
     // Makes cells of that identifier in idle turns, within the frame's budget, until the reuse
     // pool and the shown rows hold `count` of them: a table waiting for its first rows has their
     // cells made and styled before they arrive.
@@ -182,8 +182,8 @@ public:
     // Touch: a finger dragged up or down scrolls the rows, flicks glide on, a drag down past the top
     // is a pull (see TouchScroller); a touch that stays put or is held is the row's click. No touch
     // scrolls while a row is being reordered.
-    static constexpr int touchSlop = TouchScroller::touchSlop;
-    static constexpr int touchPressDelayMs = TouchScroller::pressDelayMs;
+    static constexpr int kTouchSlop = TouchScroller::kTouchSlop;
+    static constexpr int kTouchPressDelayMs = TouchScroller::kPressDelayMs;
     TouchScroller* touchScroller() const { return scroller_; }
     bool isTouchScrolling() const { return scroller_->isScrolling(); }
     // How far a touch drag pulls the rows down past their top, in pixels; 0 when none does.

@@ -32,7 +32,7 @@ void TextLayoutAhead::layOutSome(quint64 generation) {
     bool laidOutAny = false;
     const auto timeLeft = [&] {
         const qint64 elapsed = clock.nsecsElapsed();
-        return elapsed < turnBudgetNs && idle_slice::spent() + elapsed < idle_slice::sliceNs;
+        return elapsed < kTurnBudgetNs && idle_slice::spent() + elapsed < idle_slice::kSliceNs;
     };
     while (next_ < texts_.size() && heightLeft_ > 0 && (!laidOutAny || timeLeft())) {
         const AttributedText& text = texts_.at(next_++);

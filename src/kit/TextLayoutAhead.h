@@ -18,7 +18,7 @@ namespace nuvra::kit {
 class TextLayoutAhead : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 turnBudgetNs = 2'000'000;
+    static constexpr qint64 kTurnBudgetNs = 2'000'000;
 
     explicit TextLayoutAhead(QObject* parent = nullptr);
 

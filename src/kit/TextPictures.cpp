@@ -68,17 +68,17 @@ std::optional<QImage> TextPictureJob::draw(const TextPictureRequest& request) {
 QImage::Format TextPictureJob::pictureFormat(bool opaque) {
     // Asked of a pixmap filled as a view fills its own, once each (main thread, where pixmaps are
     // made); the workers read what the main thread found before it handed them any job.
-    static const QImage::Format opaqueFormat = [] {
+    static const QImage::Format kOpaqueFormat = [] {
         QPixmap pixmap(1, 1);
         pixmap.fill(Qt::black);
         return pixmap.toImage().format();
     }();
-    static const QImage::Format clearFormat = [] {
+    static const QImage::Format kClearFormat = [] {
         QPixmap pixmap(1, 1);
         pixmap.fill(Qt::transparent);
         return pixmap.toImage().format();
     }();
-    return opaque ? opaqueFormat : clearFormat;
+    return opaque ? kOpaqueFormat : kClearFormat;
 }
 
 void TextPictureJob::run() {

@@ -28,7 +28,7 @@ TouchScroller::TouchScroller(QAbstractScrollArea* area, Qt::Orientation orientat
     viewport_->setAttribute(Qt::WA_AcceptTouchEvents);
     viewport_->installEventFilter(this);
     pressTimer_.setSingleShot(true);
-    pressTimer_.setInterval(pressDelayMs);
+    pressTimer_.setInterval(kPressDelayMs);
     connect(&pressTimer_, &QTimer::timeout, this, &TouchScroller::pressDelayEnded);
     glideTimer_.setInterval(16);
     connect(&glideTimer_, &QTimer::timeout, this, &TouchScroller::glideStep);
@@ -116,10 +116,10 @@ bool TouchScroller::touchEvent(QTouchEvent* event) {
     if (event->type() == QEvent::TouchUpdate) {
         switch (mode) {
         case Mode::Undecided:
-            if (movedAlong >= touchSlop && movedAlong >= movedAcross) {
+            if (movedAlong >= kTouchSlop && movedAlong >= movedAcross) {
                 pressTimer_.stop();
                 beginScrolling(at);
-            } else if (movedAcross >= touchSlop) {
+            } else if (movedAcross >= kTouchSlop) {
                 pressTimer_.stop();
                 mode_ = Mode::Mouse;
                 sideways_ = true;
@@ -128,7 +128,7 @@ bool TouchScroller::touchEvent(QTouchEvent* event) {
             }
             break;
         case Mode::Mouse:
-            if (!sideways_ && movedAlong >= touchSlop && movedAlong >= movedAcross) {
+            if (!sideways_ && movedAlong >= kTouchSlop && movedAlong >= movedAcross) {
                 sendAsMouse(QEvent::MouseButtonRelease, QPointF(-100000, -100000));
                 beginScrolling(at);
             } else {

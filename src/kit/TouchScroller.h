@@ -32,8 +32,8 @@ namespace nuvra::kit {
 class TouchScroller : public QObject {
     Q_OBJECT
 public:
-    static constexpr int touchSlop = 8;
-    static constexpr int pressDelayMs = 150;
+    static constexpr int kTouchSlop = 8;
+    static constexpr int kPressDelayMs = 150;
 
     explicit TouchScroller(QAbstractScrollArea* area, Qt::Orientation orientation = Qt::Vertical);
     // The scroller attached to the area, if any.

@@ -83,10 +83,10 @@ QList<std::pair<double, double>> TouchesShowingWindow::ringStates() const {
     QList<std::pair<double, double>> out;
     const qint64 now = now_();
     for (const Ring& ring : rings_) {
-        const double t = std::clamp(double(now - ring.startedAt) / ringMs, 0.0, 1.0);
-        const double diameter = markerDiameter + (ringDiameter - markerDiameter) * t;
-        const qint64 fading = now - ring.startedAt - fadeDelayMs;
-        const double opacity = fading <= 0 ? 1.0 : std::max(0.0, 1.0 - double(fading) / fadeMs);
+        const double t = std::clamp(double(now - ring.startedAt) / kRingMs, 0.0, 1.0);
+        const double diameter = kMarkerDiameter + (kRingDiameter - kMarkerDiameter) * t;
+        const qint64 fading = now - ring.startedAt - kFadeDelayMs;
+        const double opacity = fading <= 0 ? 1.0 : std::max(0.0, 1.0 - double(fading) / kFadeMs);
         out.append({diameter, opacity});
     }
     return out;
@@ -119,7 +119,7 @@ void TouchesShowingWindow::track(const QTouchEvent* event, const QWidget* target
         switch (cancelled ? QEventPoint::State::Released : point.state()) {
         case QEventPoint::State::Pressed:
             // No room for a ninth finger: it is not drawn.
-            if (touches_.size() < markers)
+            if (touches_.size() < kMarkers)
                 touches_.insert(point.id(), {at, qint64(event->timestamp()), now});
             break;
         case QEventPoint::State::Updated:
@@ -130,7 +130,7 @@ void TouchesShowingWindow::track(const QTouchEvent* event, const QWidget* target
             const auto it = touches_.find(point.id());
             if (it == touches_.end())
                 break;
-            if (!cancelled && qint64(event->timestamp()) - it->startTimestamp < tapMs)
+            if (!cancelled && qint64(event->timestamp()) - it->startTimestamp < kTapMs)
                 rings_.append({at, now});
             fading_.append({it->at, now});
             touches_.erase(it);
@@ -149,11 +149,11 @@ void TouchesShowingWindow::tick() {
     const qint64 now = now_();
     rings_.erase(std::remove_if(rings_.begin(), rings_.end(),
                                 [now](const Ring& ring) {
-                                    return now - ring.startedAt >= std::max(ringMs, fadeDelayMs + fadeMs);
+                                    return now - ring.startedAt >= std::max(kRingMs, kFadeDelayMs + kFadeMs);
                                 }),
                  rings_.end());
     fading_.erase(std::remove_if(fading_.begin(), fading_.end(),
-                                 [now](const Fading& marker) { return now - marker.startedAt >= markerFadeMs; }),
+                                 [now](const Fading& marker) { return now - marker.startedAt >= kMarkerFadeMs; }),
                   fading_.end());
     if (rings_.isEmpty() && fading_.isEmpty() && touches_.isEmpty())
         frame_.stop();
@@ -167,16 +167,16 @@ void TouchesShowingWindow::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     for (const Marker& marker : touches_) {
         // In over 0.1 s: from transparent and 1.13 times larger.
-        const double t = std::clamp(double(now - marker.shownAt) / markerFadeMs, 0.0, 1.0);
-        const double radius = markerDiameter / 2.0 * (1.13 - 0.13 * t);
+        const double t = std::clamp(double(now - marker.shownAt) / kMarkerFadeMs, 0.0, 1.0);
+        const double radius = kMarkerDiameter / 2.0 * (1.13 - 0.13 * t);
         QColor color = color_;
         color.setAlphaF(float(color_.alphaF() * t));
         painter.setBrush(color);
         painter.drawEllipse(marker.at, radius, radius);
     }
     for (const Fading& marker : fading_) {
-        const double t = std::clamp(double(now - marker.startedAt) / markerFadeMs, 0.0, 1.0);
-        const double radius = markerDiameter / 2.0 * (1.0 + 0.13 * t);
+        const double t = std::clamp(double(now - marker.startedAt) / kMarkerFadeMs, 0.0, 1.0);
+        const double radius = kMarkerDiameter / 2.0 * (1.0 + 0.13 * t);
         QColor color = color_;
         color.setAlphaF(float(color_.alphaF() * (1.0 - t)));
         painter.setBrush(color);

@@ -22,14 +22,14 @@ namespace nuvra::kit {
 class TouchesShowingWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int markers = 8;
-    static constexpr int markerDiameter = 44;
-    static constexpr int ringDiameter = 114;
-    static constexpr qint64 tapMs = 110;
-    static constexpr qint64 ringMs = 400;
-    static constexpr qint64 fadeDelayMs = 200;
-    static constexpr qint64 fadeMs = 150;
-    static constexpr qint64 markerFadeMs = 100;
+    static constexpr int kMarkers = 8;
+    static constexpr int kMarkerDiameter = 44;
+    static constexpr int kRingDiameter = 114;
+    static constexpr qint64 kTapMs = 110;
+    static constexpr qint64 kRingMs = 400;
+    static constexpr qint64 kFadeDelayMs = 200;
+    static constexpr qint64 kFadeMs = 150;
+    static constexpr qint64 kMarkerFadeMs = 100;
 
     TouchesShowingWindow(QWidget* window, const QColor& color);
     ~TouchesShowingWindow() override;

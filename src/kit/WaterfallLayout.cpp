@@ -189,8 +189,8 @@ void WaterfallLayout::prepareLayout() {
     // The index: one rectangle per run of unionSize elements. It unites every frame of the run, not
     // only the first and last: in a waterfall a tall tile in the middle of a run can reach below
     // both, and a query of its lower part alone would miss it.
-    for (size_t start = 0; start < allItemAttributes_.size(); start += unionSize) {
-        const size_t end = std::min(start + unionSize, allItemAttributes_.size());
+    for (size_t start = 0; start < allItemAttributes_.size(); start += kUnionSize) {
+        const size_t end = std::min(start + kUnionSize, allItemAttributes_.size());
         QRectF united = allItemAttributes_[start].frame;
         for (size_t i = start + 1; i < end; ++i)
             united = united.united(allItemAttributes_[i].frame);
@@ -230,12 +230,12 @@ QList<CollectionViewLayoutAttributes> WaterfallLayout::layoutAttributesForElemen
     int end = unions;
     for (int i = 0; i < unions; ++i)
         if (unionRects_[size_t(i)].intersects(rect)) {
-            begin = i * unionSize;
+            begin = i * kUnionSize;
             break;
         }
     for (int i = unions - 1; i >= 0; --i)
         if (unionRects_[size_t(i)].intersects(rect)) {
-            end = std::min((i + 1) * unionSize, int(allItemAttributes_.size()));
+            end = std::min((i + 1) * kUnionSize, int(allItemAttributes_.size()));
             break;
         }
     QList<CollectionViewLayoutAttributes> found;

@@ -53,7 +53,7 @@ public:
 class WaterfallLayout : public CollectionViewLayout {
 public:
     using ItemRenderDirection = WaterfallLayoutItemRenderDirection;
-    static constexpr int unionSize = 20;
+    static constexpr int kUnionSize = 20;
 
     // Each setter invalidates the layout.
     int columnCount() const { return columnCount_; }

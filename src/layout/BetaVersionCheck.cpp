@@ -15,7 +15,7 @@ namespace nuvra::layout::BetaVersion {
 bool isCheckDue(std::optional<double> lastCheck, double now) {
     if (!lastCheck || !(*lastCheck > 0))
         return true;
-    return std::abs(now - *lastCheck) > checkIntervalSeconds;
+    return std::abs(now - *lastCheck) > kCheckIntervalSeconds;
 }
 
 std::optional<int> parseVersion(const QByteArray& data) {
@@ -52,11 +52,11 @@ std::optional<QUrl> configuredUrl(const settings::OptionalSetting<QString>& sett
 } // namespace
 
 std::optional<QUrl> versionFileUrl() {
-    return configuredUrl(settings::Default::betaVersionUrl);
+    return configuredUrl(settings::Default::kBetaVersionUrl);
 }
 
 std::optional<QUrl> downloadPageUrl() {
-    return configuredUrl(settings::Default::betaDownloadUrl);
+    return configuredUrl(settings::Default::kBetaDownloadUrl);
 }
 
 void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function<void()> onNewer) {
@@ -64,9 +64,9 @@ void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function
     if (!url)
         return;
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    if (!isCheckDue(settings::Default::betaCheck.get(), now))
+    if (!isCheckDue(settings::Default::kBetaCheck.get(), now))
         return;
-    settings::Default::betaCheck.set(now);
+    settings::Default::kBetaCheck.set(now);
     if (!platform::isAllowedNetworkAddress(*url))
         return;
     QNetworkRequest request(*url);
@@ -78,7 +78,7 @@ void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function
         if (!weak || reply->error() != QNetworkReply::NoError)
             return;
         const std::optional<int> version = parseVersion(reply->readAll());
-        if (version && *version > currentBetaVersion)
+        if (version && *version > kCurrentBetaVersion)
             onNewer();
     });
 }

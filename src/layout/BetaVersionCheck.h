@@ -20,10 +20,10 @@ namespace nuvra::layout {
 // nothing is ever asked.
 namespace BetaVersion {
 
-inline constexpr int currentBetaVersion = 3;
-inline constexpr double checkIntervalSeconds = 172800;
-inline constexpr QLatin1StringView versionUrlKey = platform::SettingsKeys::betaVersionUrl;
-inline constexpr QLatin1StringView downloadUrlKey = platform::SettingsKeys::betaDownloadUrl;
+inline constexpr int kCurrentBetaVersion = 3;
+inline constexpr double kCheckIntervalSeconds = 172800;
+inline constexpr QLatin1StringView kVersionUrlKey = platform::SettingsKeys::kBetaVersionUrl;
+inline constexpr QLatin1StringView kDownloadUrlKey = platform::SettingsKeys::kBetaDownloadUrl;
 
 // Whether a check is due at `now` (seconds since 1970) after the one stored: none stored (absent or
 // not positive), or more than 48 hours away from now in either direction.

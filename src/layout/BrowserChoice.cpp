@@ -16,12 +16,12 @@ namespace nuvra::layout {
 
 namespace {
 
-const QString safari = QStringLiteral("safari");
-const QString inApp = QStringLiteral("nuvra");
+const QString kSafari = QStringLiteral("safari");
+const QString kInApp = QStringLiteral("nuvra");
 
 // The desktop entries each outside browser is known by on Linux desktops.
 const QList<std::pair<QString, QStringList>>& knownBrowsers() {
-    static const QList<std::pair<QString, QStringList>> browsers = {
+    static const QList<std::pair<QString, QStringList>> kBrowsers = {
         {QStringLiteral("googlechrome"),
          {QStringLiteral("google-chrome.desktop"), QStringLiteral("com.google.Chrome.desktop")}},
         {QStringLiteral("brave"),
@@ -31,7 +31,7 @@ const QList<std::pair<QString, QStringList>>& knownBrowsers() {
           QStringLiteral("org.mozilla.firefox.desktop")}},
         {QStringLiteral("firefox-focus"), {}},
     };
-    return browsers;
+    return kBrowsers;
 }
 
 LinkLauncher desktopLauncher() {
@@ -126,7 +126,7 @@ void setLinkLauncher(LinkLauncher launcher) {
 namespace BrowserChoice {
 
 QString current() {
-    return settings::Default::webBrowser.get().value_or(inApp);
+    return settings::Default::kWebBrowser.get().value_or(kInApp);
 }
 
 std::optional<DesktopEntry> installedBrowser(const QString& value) {
@@ -171,7 +171,7 @@ bool openInBrowser(const QUrl& url) {
     }
     if (opened)
         return true;
-    settings::Default::webBrowser.set(safari);
+    settings::Default::kWebBrowser.set(kSafari);
     return openWithDesktopOrSay(launcher, url);
 }
 

@@ -27,7 +27,7 @@ namespace nuvra::layout {
 namespace {
 
 bool useSmallColumns() {
-    return settings::Default::useSmallColumns.get();
+    return settings::Default::kUseSmallColumns.get();
 }
 
 } // namespace
@@ -71,14 +71,14 @@ ColumnLayoutViewController::ColumnLayoutViewController(const model::Account& acc
 
     auto& center = platform::NotificationCenter::defaultCenter();
     // Rebuilds run on a later turn of the main loop, never inside the poster's call.
-    observations_.push_back(center.addObserver(QString(columnsUpdatedNotification), nullptr,
+    observations_.push_back(center.addObserver(QString(kColumnsUpdatedNotification), nullptr,
                                                platform::DispatchQueue::main(),
                                                platform::guarded(this, [this](const platform::Notification&) {
                                                    rebuildColumns(true);
                                                    sidebar_->onColumnsUpdate();
                                                })));
     observations_.push_back(center.addObserver(
-        QString(status::StatusTableViewCell::layoutChangeNotification), nullptr, platform::DispatchQueue::main(),
+        QString(status::StatusTableViewCell::kLayoutChangeNotification), nullptr, platform::DispatchQueue::main(),
         platform::guarded(this, [this](const platform::Notification&) { rebuildColumns(false); })));
     observations_.push_back(center.addObserver(
         QStringLiteral("show-tweet"),
@@ -138,8 +138,8 @@ void ColumnLayoutViewController::resizeEvent(QResizeEvent* event) {
 }
 
 void ColumnLayoutViewController::layoutColumns() {
-    sidebar_->setGeometry(0, 0, sidebarWidth, height());
-    scrollContainer_->setGeometry(sidebarWidth, 0, std::max(0, width() - sidebarWidth), height());
+    sidebar_->setGeometry(0, 0, kSidebarWidth, height());
+    scrollContainer_->setGeometry(kSidebarWidth, 0, std::max(0, width() - kSidebarWidth), height());
     const int count = int(columns_.size());
     const int x = leadingInset();
     const double containerWidth = scrollContainer_->width();
@@ -147,7 +147,7 @@ void ColumnLayoutViewController::layoutColumns() {
     n = std::max(n, 1);
     double page = (containerWidth - x) / n;
     // Fewer columns rather than narrower ones.
-    while (page < smallestPageWidth && n > 1) {
+    while (page < kSmallestPageWidth && n > 1) {
         --n;
         page = (containerWidth - x) / n;
     }
@@ -163,7 +163,7 @@ void ColumnLayoutViewController::layoutColumns() {
 }
 
 void ColumnLayoutViewController::placeEventAlertView() {
-    eventAlertView_->setGeometry(QRect(QPoint(sidebarWidth + 8, eventAlertViewTop_), eventAlertViewSize));
+    eventAlertView_->setGeometry(QRect(QPoint(kSidebarWidth + 8, eventAlertViewTop_), kEventAlertViewSize));
     eventAlertView_->raise();
 }
 
@@ -172,13 +172,13 @@ void ColumnLayoutViewController::showEventAlertView(app::EventAlertView*) {
     if (std::any_of(floating.begin(), floating.end(), [](QWidget* shown) { return shown->isVisible(); }))
         return;
     eventAlertView_->setVisible(true); // (its show() is the announcement's)
-    slideEventAlertView(eventAlertViewShownTop, false);
+    slideEventAlertView(kEventAlertViewShownTop, false);
 }
 
 void ColumnLayoutViewController::hideEventAlertView(app::EventAlertView*) {
     if (eventAlertView_->isHidden())
         return;
-    slideEventAlertView(eventAlertViewHiddenTop, true);
+    slideEventAlertView(kEventAlertViewHiddenTop, true);
 }
 
 void ColumnLayoutViewController::slideEventAlertView(int top, bool hideAtEnd) {

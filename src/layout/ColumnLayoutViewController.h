@@ -51,11 +51,11 @@ class ColumnLayoutViewController : public QWidget,
                                    public app::EventAlertViewDelegate {
     Q_OBJECT
 public:
-    static constexpr int sidebarWidth = 80;
-    static constexpr int smallestPageWidth = 300;
-    static constexpr QSize eventAlertViewSize{240, 36};
-    static constexpr int eventAlertViewHiddenTop = -200;
-    static constexpr int eventAlertViewShownTop = 8;
+    static constexpr int kSidebarWidth = 80;
+    static constexpr int kSmallestPageWidth = 300;
+    static constexpr QSize kEventAlertViewSize{240, 36};
+    static constexpr int kEventAlertViewHiddenTop = -200;
+    static constexpr int kEventAlertViewShownTop = 8;
 
     explicit ColumnLayoutViewController(const model::Account& account, QWidget* parent = nullptr);
     ~ColumnLayoutViewController() override;
@@ -117,7 +117,7 @@ private:
     QWidget* strip_;
     std::vector<ColumnNavigationController*> columns_;
     app::EventAlertView* eventAlertView_;
-    int eventAlertViewTop_ = eventAlertViewHiddenTop;
+    int eventAlertViewTop_ = kEventAlertViewHiddenTop;
     QPointer<QVariantAnimation> eventAlertViewSlide_;
     std::vector<platform::NotificationToken> observations_;
     int visible_ = 1;

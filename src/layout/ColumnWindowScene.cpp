@@ -70,15 +70,15 @@ std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInf
     const store::RealmRef realm = model::openStore();
     if (!realm)
         return std::nullopt;
-    const model::Account account = resolveAccount(*realm, stringOf(userInfo, app::ActivityKeys::accountId));
+    const model::Account account = resolveAccount(*realm, stringOf(userInfo, app::ActivityKeys::kAccountId));
     if (account.isNull())
         return std::nullopt;
-    if (const std::optional<qint64> number = integerOf(userInfo, app::ActivityKeys::columnType)) {
+    if (const std::optional<qint64> number = integerOf(userInfo, app::ActivityKeys::kColumnType)) {
         if (const std::optional<ColumnType> type = plainKind(*number))
             return ColumnWindowTarget{account, *type};
     }
     // Records are looked up, never created: a window for a list that is gone shows nothing.
-    if (const std::optional<QString> listId = stringOf(userInfo, app::ActivityKeys::listId)) {
+    if (const std::optional<QString> listId = stringOf(userInfo, app::ActivityKeys::kListId)) {
         if (const model::AccountLists record = model::AccountLists::find(*realm, account.id()); !record.isNull()) {
             for (const model::TwitterList& list : record.lists()) {
                 if (list.id() == *listId)
@@ -86,7 +86,7 @@ std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInf
             }
         }
     }
-    if (const std::optional<QString> searchId = stringOf(userInfo, app::ActivityKeys::searchId)) {
+    if (const std::optional<QString> searchId = stringOf(userInfo, app::ActivityKeys::kSearchId)) {
         if (const model::AccountSavedSearches record = model::AccountSavedSearches::find(*realm, account.id());
             !record.isNull()) {
             for (const model::TwitterSavedSearch& search : record.searches()) {
@@ -110,8 +110,8 @@ QWidget* makeColumnWindowContent(const app::UserActivity& activity) {
         return nullptr;
     QWidget* content = makeDesktopColumn(target->account, false, target->type, std::nullopt);
     content->setWindowTitle(target->type.title());
-    content->setMinimumSize(columnWindowSize);
-    content->resize(columnWindowSize);
+    content->setMinimumSize(kColumnWindowSize);
+    content->resize(kColumnWindowSize);
     return content;
 }
 

@@ -21,7 +21,7 @@ struct ColumnWindowTarget {
 std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInfo);
 
 // The size a column window opens at; it may grow from there but not shrink below it.
-inline constexpr QSize columnWindowSize{670, 700};
+inline constexpr QSize kColumnWindowSize{670, 700};
 
 // The content of a column window: a column container for the kind, not docked, titled with the
 // kind's title, at least 670 x 700. None (and no window) when the activity names no account or

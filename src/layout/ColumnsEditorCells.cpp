@@ -11,7 +11,7 @@
 namespace nuvra::layout {
 
 ColumnsEditorCell::ColumnsEditorCell()
-    : kit::TableViewCell(QString::fromLatin1(identifier)),
+    : kit::TableViewCell(QString::fromLatin1(kIdentifier)),
       editControl_(new QPushButton(this)),
       image_(new QLabel(this)),
       label_(new QLabel(this)),
@@ -59,7 +59,7 @@ QString ColumnsEditorCell::title() const {
 }
 
 ColumnsEditorSwitchCell::ColumnsEditorSwitchCell()
-    : kit::FormSwitchRow(tr("Show Columns Label"), false, {}, QString::fromLatin1(identifier)) {
+    : kit::FormSwitchRow(tr("Show Columns Label"), false, {}, QString::fromLatin1(kIdentifier)) {
     registerForThemeChanges();
 }
 
@@ -68,7 +68,7 @@ void ColumnsEditorSwitchCell::onThemeChange(const app::Theme& theme, const QColo
 }
 
 ColumnsEditorHeader::ColumnsEditorHeader()
-    : kit::TableViewHeaderFooterView(QString::fromLatin1(identifier)), label_(new QLabel(this)) {
+    : kit::TableViewHeaderFooterView(QString::fromLatin1(kIdentifier)), label_(new QLabel(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 18, 16, 6);
     label_->setFont(status::systemFont(13, QFont::DemiBold));

@@ -16,7 +16,7 @@ namespace nuvra::layout {
 class ColumnsEditorCell : public kit::TableViewCell {
     Q_OBJECT
 public:
-    static constexpr const char* identifier = "column";
+    static constexpr const char* kIdentifier = "column";
 
     ColumnsEditorCell();
 
@@ -42,7 +42,7 @@ private:
 class ColumnsEditorSwitchCell : public kit::FormSwitchRow, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr const char* identifier = "switch";
+    static constexpr const char* kIdentifier = "switch";
 
     ColumnsEditorSwitchCell();
 
@@ -53,7 +53,7 @@ public:
 class ColumnsEditorHeader : public kit::TableViewHeaderFooterView {
     Q_OBJECT
 public:
-    static constexpr const char* identifier = "header";
+    static constexpr const char* kIdentifier = "header";
 
     ColumnsEditorHeader();
     void setTitle(const QString& title);

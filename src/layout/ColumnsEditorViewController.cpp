@@ -51,7 +51,7 @@ int sameTitleAbove(const Titles& titles, int row) {
 }
 
 bool showsTabLabels() {
-    return settings::Default::showTabLabels.get();
+    return settings::Default::kShowTabLabels.get();
 }
 
 } // namespace
@@ -69,21 +69,21 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
 
     tableView_->setFrameShape(QFrame::NoFrame);
     tableView_->setAccessibleName(tr("Columns"));
-    tableView_->registerCell(QString::fromLatin1(ColumnsEditorCell::identifier), [this] {
+    tableView_->registerCell(QString::fromLatin1(ColumnsEditorCell::kIdentifier), [this] {
         auto* cell = new ColumnsEditorCell;
         connect(cell, &ColumnsEditorCell::editTapped, this, [this, cell] { editTapped(cell); });
         return cell;
     });
-    tableView_->registerCell(QString::fromLatin1(ColumnsEditorSwitchCell::identifier), [] {
+    tableView_->registerCell(QString::fromLatin1(ColumnsEditorSwitchCell::kIdentifier), [] {
         auto* cell = new ColumnsEditorSwitchCell;
         // Only the user's change is stored: configuring the row sets the switch too.
         connect(cell->toggle(), &kit::Switch::clicked, cell, [](bool on) {
-            settings::Default::showTabLabels.set(on);
-            platform::NotificationCenter::defaultCenter().post(QString(tabsAppearanceChangeNotification));
+            settings::Default::kShowTabLabels.set(on);
+            platform::NotificationCenter::defaultCenter().post(QString(kTabsAppearanceChangeNotification));
         });
         return cell;
     });
-    tableView_->registerHeaderFooterView(QString::fromLatin1(ColumnsEditorHeader::identifier),
+    tableView_->registerHeaderFooterView(QString::fromLatin1(ColumnsEditorHeader::kIdentifier),
                                          [] { return new ColumnsEditorHeader; });
     tableView_->setReorderingEnabled(true);
     // The keyboard's drag: the current column whose control has the focus moves up or down a row.
@@ -189,14 +189,14 @@ QString ColumnsEditorViewController::identifierForRow(const kit::TableView&, kit
 kit::TableViewCell* ColumnsEditorViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     if (path.section == settingsSection) {
         auto* cell = static_cast<ColumnsEditorSwitchCell*>(
-            table.dequeueReusableCell(QString::fromLatin1(ColumnsEditorSwitchCell::identifier)));
+            table.dequeueReusableCell(QString::fromLatin1(ColumnsEditorSwitchCell::kIdentifier)));
         cell->toggle()->setChecked(showsTabLabels());
         cell->setBackgroundColor(rowBackground_);
         cell->setSelectionColor(rowSelection_);
         return cell;
     }
     auto* cell =
-        static_cast<ColumnsEditorCell*>(table.dequeueReusableCell(QString::fromLatin1(ColumnsEditorCell::identifier)));
+        static_cast<ColumnsEditorCell*>(table.dequeueReusableCell(QString::fromLatin1(ColumnsEditorCell::kIdentifier)));
     const bool current = path.section == currentSection;
     const QString title =
         current ? currentRows_[size_t(path.row)].title : editorTitle(availableColumns_[size_t(path.row)]);
@@ -233,7 +233,7 @@ QWidget* ColumnsEditorViewController::viewForHeaderInSection(kit::TableView& tab
     if (section == settingsSection)
         return nullptr;
     auto* header = static_cast<ColumnsEditorHeader*>(
-        table.dequeueReusableHeaderFooterView(QString::fromLatin1(ColumnsEditorHeader::identifier)));
+        table.dequeueReusableHeaderFooterView(QString::fromLatin1(ColumnsEditorHeader::kIdentifier)));
     header->setTitle(section == currentSection ? QStringLiteral("Current Columns") : QStringLiteral("More Columns"));
     return header;
 }
@@ -273,7 +273,7 @@ bool ColumnsEditorViewController::write(const char* what, const std::function<vo
 }
 
 void ColumnsEditorViewController::announce(const QObject* object) {
-    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification), object);
+    platform::NotificationCenter::defaultCenter().post(QString(kColumnsUpdatedNotification), object);
 }
 
 void ColumnsEditorViewController::commitDelete(int row) {

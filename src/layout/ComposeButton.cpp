@@ -17,7 +17,7 @@ ComposeButton::ComposeButton(QWidget* parent) : QWidget(parent), button_(new QPu
     button_->setCursor(Qt::PointingHandCursor);
     button_->installEventFilter(this);
     pressTimer_.setSingleShot(true);
-    pressTimer_.setInterval(longPressMs);
+    pressTimer_.setInterval(kLongPressMs);
     connect(&pressTimer_, &QTimer::timeout, this, [this] {
         if (!pressed_)
             return;

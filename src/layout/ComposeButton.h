@@ -18,7 +18,7 @@ namespace nuvra::layout {
 class ComposeButton : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int longPressMs = 500;
+    static constexpr int kLongPressMs = 500;
 
     explicit ComposeButton(QWidget* parent = nullptr);
 

@@ -29,7 +29,7 @@ namespace {
 
 // The latest the held-back columns wait after the window's first frame, when the first column's
 // delivery never comes (its timeline gone, its store read failed).
-constexpr int heldBackLongestWaitMs = 5000;
+constexpr int kHeldBackLongestWaitMs = 5000;
 
 bool holdingBack = false;
 
@@ -51,8 +51,8 @@ void runWorkAfterHeldBackColumns() {
 }
 
 QEvent::Type buildHeldBackEventType() {
-    static const auto type = QEvent::Type(QEvent::registerEventType());
-    return type;
+    static const auto kType = QEvent::Type(QEvent::registerEventType());
+    return kType;
 }
 
 // The column's widgets that take focus, in the order of the window's focus chain.
@@ -78,7 +78,7 @@ void moveFocusStopsAfter(QWidget* anchor, QWidget* column) {
 }
 
 int readColumnSize() {
-    return int(std::lround(settings::Default::columnSize.get()));
+    return int(std::lround(settings::Default::kColumnSize.get()));
 }
 
 } // namespace
@@ -125,17 +125,17 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
     auto& center = platform::NotificationCenter::defaultCenter();
     // Rebuilds run on a later turn of the main loop, never inside the poster's call.
     observations_.push_back(center.addObserver(
-        QString(status::StatusTableViewCell::layoutChangeNotification), nullptr, platform::DispatchQueue::main(),
+        QString(status::StatusTableViewCell::kLayoutChangeNotification), nullptr, platform::DispatchQueue::main(),
         platform::guarded(this, [this](const platform::Notification&) { rebuildColumns(false); })));
     observations_.push_back(
-        center.addObserver(QString(columnsUpdatedNotification), nullptr, platform::DispatchQueue::main(),
+        center.addObserver(QString(kColumnsUpdatedNotification), nullptr, platform::DispatchQueue::main(),
                            platform::guarded(this, [this](const platform::Notification& notification) {
                                rebuildColumns(true);
-                               const QVariant added = notification.userInfo.value(QString(app::addedColumnAccountKey));
+                               const QVariant added = notification.userInfo.value(QString(app::kAddedColumnAccountKey));
                                if (added.isValid() && added.toString() == account_.id())
                                    revealLastColumnWhenLaidOut();
                            })));
-    observations_.push_back(center.addObserver(QString(columnSizeChangeNotification),
+    observations_.push_back(center.addObserver(QString(kColumnSizeChangeNotification),
                                                platform::guarded(this, [this](const platform::Notification&) {
                                                    columnSize_ = readColumnSize();
                                                    layoutColumns();
@@ -331,7 +331,7 @@ void DesktopColumnLayoutViewController::showEvent(QShowEvent* event) {
         return;
     boundStarted_ = true;
     app::runAfterFirstFrame(window(), platform::guarded(this, [this] {
-                                QTimer::singleShot(heldBackLongestWaitMs, this,
+                                QTimer::singleShot(kHeldBackLongestWaitMs, this,
                                                    [this] { buildNextHeldBackColumnLater(); });
                             }));
 }

@@ -57,8 +57,8 @@ void DesktopViewController::addColumn(const model::Column& column) {
     if (!written)
         return;
     // The strip brings the new column into view once it is rebuilt.
-    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification), this,
-                                                       {{QString(app::addedColumnAccountKey), account_.id()}});
+    platform::NotificationCenter::defaultCenter().post(QString(kColumnsUpdatedNotification), this,
+                                                       {{QString(app::kAddedColumnAccountKey), account_.id()}});
 }
 
 } // namespace nuvra::layout

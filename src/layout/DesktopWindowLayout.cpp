@@ -58,7 +58,7 @@ void DesktopWindowLayout::resizeEvent(QResizeEvent* event) {
 void DesktopWindowLayout::layoutChildren() {
     sidebarViewController_->setGeometry(0, 0, sidebarWidth_, height());
     layoutContent(QRect(sidebarWidth_, 0, std::max(0, width() - sidebarWidth_), height()));
-    sidebarResizer_->setGeometry(sidebarWidth_ - SidebarResizer::handleWidth / 2, 0, SidebarResizer::handleWidth,
+    sidebarResizer_->setGeometry(sidebarWidth_ - SidebarResizer::kHandleWidth / 2, 0, SidebarResizer::kHandleWidth,
                                  height());
     // The handle stays above the columns' edge, the banner above everything.
     sidebarResizer_->raise();
@@ -79,17 +79,17 @@ void DesktopWindowLayout::showEventAlertView(app::EventAlertView* banner) {
         banner->setParent(this);
     banner->adjustSize();
     const QSize fitted = banner->sizeHint();
-    const int width = std::min(fitted.width(), bannerMaxWidth);
+    const int width = std::min(fitted.width(), kBannerMaxWidth);
     const int height = banner->hasHeightForWidth() ? banner->heightForWidth(width) : fitted.height();
     // From just under the bottom edge; a banner already in view moves on from where it is.
     const int startY = banner->isVisible() ? banner->y() : this->height();
-    banner->setGeometry(bannerX, startY, width, height);
+    banner->setGeometry(kBannerX, startY, width, height);
     banner->setVisible(true); // (its show() is the announcement's)
     banner->raise();
     // Level with the compose button; a banner of many lines rises as far as its last line needs to
     // stay inside the window.
-    const int restY = std::min(composeButtonMidY() - height / 2, this->height() - bannerBottomMargin - height);
-    kit::startAnimation(startBannerSlide(banner, QPoint(bannerX, restY)));
+    const int restY = std::min(composeButtonMidY() - height / 2, this->height() - kBannerBottomMargin - height);
+    kit::startAnimation(startBannerSlide(banner, QPoint(kBannerX, restY)));
 }
 
 void DesktopWindowLayout::hideEventAlertView(app::EventAlertView* banner) {

@@ -25,10 +25,10 @@ class SidebarViewController;
 class DesktopWindowLayout : public QWidget, public SidebarViewControllerDelegate, public app::EventAlertViewDelegate {
     Q_OBJECT
 public:
-    static constexpr int bannerX = 100;
-    static constexpr int bannerMaxWidth = 300;
+    static constexpr int kBannerX = 100;
+    static constexpr int kBannerMaxWidth = 300;
     // The least room left under a banner too tall to rest centred on the compose button.
-    static constexpr int bannerBottomMargin = 8;
+    static constexpr int kBannerBottomMargin = 8;
 
     const model::Account& account() const { return account_; }
     // Handed on to the sidebar container and the sidebar it hosts.

@@ -49,7 +49,7 @@ void FloatingComposeMenu::reloadAvatars() {
         auto* avatar = new status::AvatarView(this);
         avatar->setAccessibleName(QStringLiteral("@") + account.screenName());
         avatar->setImage(account.profileImageUrl());
-        avatar->resize(avatarSize, avatarSize);
+        avatar->resize(kAvatarSize, kAvatarSize);
         avatar->hide();
         avatars_.append(avatar);
     }
@@ -62,7 +62,7 @@ bool FloatingComposeMenu::show(QPointF at) {
     }
     // The nearest avatar 104 points above the finger, each further one 68 above the last.
     for (int i = 0; i < avatars_.size(); ++i) {
-        avatars_[i]->setGeometry(int(at.x()) - 26, int(at.y()) - 104 - 68 * i, avatarSize, avatarSize);
+        avatars_[i]->setGeometry(int(at.x()) - 26, int(at.y()) - 104 - 68 * i, kAvatarSize, kAvatarSize);
         avatars_[i]->show();
     }
     highlighted_ = -1;

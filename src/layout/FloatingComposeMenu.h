@@ -25,7 +25,7 @@ namespace nuvra::layout {
 class FloatingComposeMenu : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int avatarSize = 52;
+    static constexpr int kAvatarSize = 52;
 
     explicit FloatingComposeMenu(double backgroundAlpha, QWidget* parent = nullptr);
     ~FloatingComposeMenu() override;

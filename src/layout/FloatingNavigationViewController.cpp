@@ -82,7 +82,7 @@ void FloatingNavigationCard::dragBy(double dy) {
 
 void FloatingNavigationCard::endDrag() {
     dragging_ = false;
-    if (y() - initialY_ > dismissDistance) {
+    if (y() - initialY_ > kDismissDistance) {
         if (dismiss)
             dismiss();
         return;
@@ -149,9 +149,9 @@ void FloatingNavigationViewController::stopOverlayFade() {
 void FloatingNavigationViewController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     overlay_->setGeometry(rect());
-    card_->setInitialY(topInset);
+    card_->setInitialY(kTopInset);
     if (!card_->isDragging())
-        card_->setGeometry(0, topInset, width(), height() - topInset);
+        card_->setGeometry(0, kTopInset, width(), height() - kTopInset);
 }
 
 bool FloatingNavigationViewController::eventFilter(QObject* watched, QEvent* event) {

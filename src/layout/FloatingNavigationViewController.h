@@ -20,7 +20,7 @@ namespace nuvra::layout {
 class FloatingNavigationCard : public NavigationHostViewController {
     Q_OBJECT
 public:
-    static constexpr int dismissDistance = 60;
+    static constexpr int kDismissDistance = 60;
 
     FloatingNavigationCard(const model::Account& account, const model::ColumnType& type, QWidget* parent = nullptr);
 
@@ -54,7 +54,7 @@ private:
 class FloatingNavigationViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int topInset = 40;
+    static constexpr int kTopInset = 40;
 
     FloatingNavigationViewController(const model::Account& account, const model::ColumnType& type, QWidget* parent);
 

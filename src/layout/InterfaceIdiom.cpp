@@ -10,7 +10,7 @@ namespace nuvra::layout {
 
 namespace {
 
-const settings::OptionalSetting<QString> idiomSetting{QLatin1StringView("interfaceIdiom")};
+const settings::OptionalSetting<QString> kIdiomSetting{QLatin1StringView("interfaceIdiom")};
 
 } // namespace
 
@@ -31,7 +31,7 @@ QString interfaceIdiomName(InterfaceIdiom idiom) {
 }
 
 std::optional<InterfaceIdiom> storedInterfaceIdiom() {
-    const std::optional<QString> stored = idiomSetting.get();
+    const std::optional<QString> stored = kIdiomSetting.get();
     return stored ? interfaceIdiomFromName(*stored) : std::nullopt;
 }
 
@@ -40,7 +40,7 @@ InterfaceIdiom interfaceIdiom() {
 }
 
 void setInterfaceIdiom(InterfaceIdiom idiom) {
-    idiomSetting.set(interfaceIdiomName(idiom));
+    kIdiomSetting.set(interfaceIdiomName(idiom));
 }
 
 std::optional<InterfaceIdiom> idiomForDevice(bool hasTouchScreen, bool hasMouse, int screenWidth) {
@@ -57,7 +57,7 @@ bool settleInterfaceIdiomAtLaunch(const std::optional<QString>& commandLine) {
         setInterfaceIdiom(*idiom);
         return true;
     }
-    if (idiomSetting.get())
+    if (kIdiomSetting.get())
         return true;
     bool touchScreen = false;
     bool mouse = false;

@@ -11,13 +11,13 @@
 namespace nuvra::layout {
 
 // The account's column list changed: see app/ColumnNotifications.h.
-using app::columnsUpdatedNotification;
+using app::kColumnsUpdatedNotification;
 // The window layout setting changed: the main window builds its layout again.
-inline constexpr QLatin1StringView mainLayoutChangeNotification = settings_screens::mainLayoutChangeNotification;
+inline constexpr QLatin1StringView kMainLayoutChangeNotification = settings_screens::kMainLayoutChangeNotification;
 // "columnSize" changed: the strip lays its columns out again.
-inline constexpr QLatin1StringView columnSizeChangeNotification = settings_screens::columnSizeChangeNotification;
+inline constexpr QLatin1StringView kColumnSizeChangeNotification = settings_screens::kColumnSizeChangeNotification;
 // "showTabLabels" changed.
-inline constexpr QLatin1StringView tabsAppearanceChangeNotification{"tabsAppearanceChange"};
+inline constexpr QLatin1StringView kTabsAppearanceChangeNotification{"tabsAppearanceChange"};
 
 // Whether the "column" of a "show-tweet" names this stored column: a ColumnType (a list's names
 // its list) or the number its kind is stored under.

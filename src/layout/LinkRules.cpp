@@ -61,7 +61,7 @@ std::optional<QUrl> translationLink(const QString& text, const QLocale& locale) 
     QString language = locale.language() == QLocale::C ? QString() : QLocale::languageToCode(locale.language());
     if (language.isEmpty())
         language = QStringLiteral("en");
-    const QString host = settings::Default::translatorHost.get();
+    const QString host = settings::Default::kTranslatorHost.get();
     const QUrl target(QStringLiteral("https://") + host + QStringLiteral("/?tl=") + language.toLower() +
                           QStringLiteral("&text=") + percentEncodedQueryValue(text) + QStringLiteral("&op=translate"),
                       QUrl::StrictMode);

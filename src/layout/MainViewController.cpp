@@ -26,7 +26,7 @@ MainViewController::MainViewController(const model::Account& account, QWidget* p
     : QWidget(parent), account_(account) {
     buildLayout();
     layoutObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(mainLayoutChangeNotification), nullptr, platform::DispatchQueue::main(),
+        QString(kMainLayoutChangeNotification), nullptr, platform::DispatchQueue::main(),
         platform::guarded(this, [this](const platform::Notification&) { buildLayout(); }));
     registerForThemeChanges();
 }
@@ -56,7 +56,7 @@ void MainViewController::buildLayout() {
         startUpdaters();
         return;
     }
-    const bool compact = settings::Default::useCompactLayout.get();
+    const bool compact = settings::Default::kUseCompactLayout.get();
     DesktopWindowLayout* controller =
         compact ? static_cast<DesktopWindowLayout*>(new CompactDesktopViewController(account_))
                 : new DesktopViewController(account_);

@@ -120,8 +120,8 @@ bool MenuSlideGesture::move(QObject*, QPointF global, qint64 time, bool touch) {
         return false;
     if (phase_ == Phase::tracking) {
         const QPointF moved = global - start_;
-        if (std::abs(moved.x()) <= slop || std::abs(moved.x()) < 2 * std::abs(moved.y())) {
-            if (std::abs(moved.y()) > slop)
+        if (std::abs(moved.x()) <= kSlop || std::abs(moved.x()) < 2 * std::abs(moved.y())) {
+            if (std::abs(moved.y()) > kSlop)
                 phase_ = Phase::declined;
             return false;
         }

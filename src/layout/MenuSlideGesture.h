@@ -21,7 +21,7 @@ namespace nuvra::layout {
 class MenuSlideGesture : public QObject {
     Q_OBJECT
 public:
-    static constexpr int slop = 10;
+    static constexpr int kSlop = 10;
 
     enum class State { began, changed, ended, cancelled };
 

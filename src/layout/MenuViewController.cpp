@@ -149,14 +149,14 @@ MenuViewController::~MenuViewController() {
 
 void MenuViewController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    toolbar_->setGeometry(0, height() - toolbarHeight, width(), toolbarHeight);
-    tableView_->setGeometry(0, 0, width(), height() - toolbarHeight);
+    toolbar_->setGeometry(0, height() - kToolbarHeight, width(), kToolbarHeight);
+    tableView_->setGeometry(0, 0, width(), height() - kToolbarHeight);
     updateToolbarItems();
 }
 
 void MenuViewController::updateToolbarItems() {
     // [account header, flexible space, (night mode, 18 points,) settings]
-    const int y = (toolbarHeight - 32) / 2;
+    const int y = (kToolbarHeight - 32) / 2;
     avatarContainer_->move(12, y);
     int x = toolbar_->width() - 12 - 32;
     settingsButton_->setGeometry(x, y, 32, 32);
@@ -169,43 +169,43 @@ void MenuViewController::updateToolbarItems() {
 std::optional<model::ColumnType> MenuViewController::columnTypeAt(kit::IndexPath path) const {
     if (path.section < 0 || path.row < 0)
         return std::nullopt;
-    if (path.section < fixedSections) {
+    if (path.section < kFixedSections) {
         const auto& kinds = sections_[size_t(path.section)];
         return size_t(path.row) < kinds.size() ? std::optional(kinds[size_t(path.row)]) : std::nullopt;
     }
-    if (path.section == fixedSections && path.row < lists_.count())
+    if (path.section == kFixedSections && path.row < lists_.count())
         return model::ColumnType::ofList(lists_.at(path.row));
-    if (path.section == fixedSections + 1 && path.row < savedSearches_.count())
+    if (path.section == kFixedSections + 1 && path.row < savedSearches_.count())
         return model::ColumnType::ofSavedSearch(savedSearches_.at(path.row));
     return std::nullopt;
 }
 
 int MenuViewController::numberOfSections(const kit::TableView&) const {
-    return fixedSections + 2;
+    return kFixedSections + 2;
 }
 
 int MenuViewController::numberOfRows(const kit::TableView&, int section) const {
-    if (section < fixedSections)
+    if (section < kFixedSections)
         return int(sections_[size_t(section)].size());
-    if (section == fixedSections)
+    if (section == kFixedSections)
         return int(lists_.count());
     return int(savedSearches_.count());
 }
 
 QString MenuViewController::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
-    if (path.section < fixedSections)
+    if (path.section < kFixedSections)
         return QStringLiteral("%1:%2").arg(path.section).arg(path.row);
     return QStringLiteral("%1:%2")
         .arg(path.section)
-        .arg(path.section == fixedSections ? lists_.at(path.row).id() : savedSearches_.at(path.row).id());
+        .arg(path.section == kFixedSections ? lists_.at(path.row).id() : savedSearches_.at(path.row).id());
 }
 
 kit::TableViewCell* MenuViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<MenuCell*>(table.dequeueReusableCell(QStringLiteral("cell")));
-    if (path.section < fixedSections) {
+    if (path.section < kFixedSections) {
         const model::ColumnType& type = sections_[size_t(path.section)][size_t(path.row)];
         cell->configure(type.title(), type.icon().name, tint_, textColor_);
-    } else if (path.section == fixedSections) {
+    } else if (path.section == kFixedSections) {
         cell->configure(lists_.at(path.row).name(), {}, tint_, textColor_);
     } else {
         cell->configure(savedSearches_.at(path.row).name(), {}, tint_, textColor_);
@@ -215,22 +215,22 @@ kit::TableViewCell* MenuViewController::cellForRow(kit::TableView& table, kit::I
 }
 
 int MenuViewController::heightForHeaderInSection(const kit::TableView& table, int section) const {
-    return section >= fixedSections && numberOfRows(table, section) > 0 ? 36 : 0;
+    return section >= kFixedSections && numberOfRows(table, section) > 0 ? 36 : 0;
 }
 
 QWidget* MenuViewController::viewForHeaderInSection(kit::TableView&, int section) {
-    if (section == fixedSections)
+    if (section == kFixedSections)
         return new MenuHeader(tr("Lists"), headerColor_);
-    if (section == fixedSections + 1)
+    if (section == kFixedSections + 1)
         return new MenuHeader(tr("Saved searches"), headerColor_);
     return nullptr;
 }
 
 void MenuViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
     if (delegate_) {
-        if (path.section < fixedSections)
+        if (path.section < kFixedSections)
             delegate_->menuDidSelectColumnType(this, sections_[size_t(path.section)][size_t(path.row)]);
-        else if (path.section == fixedSections && path.row < lists_.count())
+        else if (path.section == kFixedSections && path.row < lists_.count())
             delegate_->menuDidSelectList(this, lists_.at(path.row));
         else if (path.row < savedSearches_.count())
             delegate_->menuDidSelectSavedSearch(this, savedSearches_.at(path.row));

@@ -80,8 +80,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static constexpr int fixedSections = 2;
-    static constexpr int toolbarHeight = 48;
+    static constexpr int kFixedSections = 2;
+    static constexpr int kToolbarHeight = 48;
 
     MenuViewControllerDelegate* delegate_ = nullptr;
     std::vector<std::vector<model::ColumnType>> sections_;

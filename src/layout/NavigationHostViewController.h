@@ -24,7 +24,7 @@ class NavigationHostViewController : public NavigationController,
                                      public app::EventAlertViewDelegate {
     Q_OBJECT
 public:
-    static constexpr int eventAlertViewHeight = bannerHeight;
+    static constexpr int kEventAlertViewHeight = kBannerHeight;
     enum class EventBanner { none, own };
 
     NavigationHostViewController(const model::Account& account, bool docked, EventBanner banner = EventBanner::none,

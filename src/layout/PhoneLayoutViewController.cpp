@@ -7,7 +7,7 @@
 namespace nuvra::layout {
 
 PhoneLayoutViewController::PhoneLayoutViewController(const model::Account& account, QWidget* parent)
-    : SlidingMenuLayout(account, defaultMenuWidth, parent), tabsViewController_(new TabsViewController(account)) {
+    : SlidingMenuLayout(account, kDefaultMenuWidth, parent), tabsViewController_(new TabsViewController(account)) {
     setObjectName(QStringLiteral("phoneLayout"));
     tabsViewController_->didTapMenu = platform::guarded(this, [this] { openMenu(); });
     tabsViewController_->didSelectAccount = platform::guarded(this, [this](const model::Account& chosen) {

@@ -14,7 +14,7 @@ class TabsViewController;
 class PhoneLayoutViewController : public SlidingMenuLayout {
     Q_OBJECT
 public:
-    static constexpr int defaultMenuWidth = 280;
+    static constexpr int kDefaultMenuWidth = 280;
 
     explicit PhoneLayoutViewController(const model::Account& account, QWidget* parent = nullptr);
 

@@ -16,8 +16,8 @@ QString saveDialog(QWidget* parent, const QString& caption, const QString& start
 } // namespace
 
 const SaveFileChooser& saveFileChooser() {
-    static const SaveFileChooser dialog = saveDialog;
-    return installed() ? installed() : dialog;
+    static const SaveFileChooser kDialog = saveDialog;
+    return installed() ? installed() : kDialog;
 }
 
 void setSaveFileChooser(SaveFileChooser chooser) {

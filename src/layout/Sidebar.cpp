@@ -100,7 +100,7 @@ Sidebar::Sidebar(const model::Account& account, QWidget* parent)
       separator_(new QWidget(this)),
       composeButton_(new ComposeButton(this)),
       floatingComposeMenu_(new FloatingComposeMenu(0.8, this)),
-      showTabLabels_(settings::Default::showTabLabels.get()) {
+      showTabLabels_(settings::Default::kShowTabLabels.get()) {
     setObjectName(QStringLiteral("columnSidebar"));
     setAutoFillBackground(true);
     separator_->setAutoFillBackground(true);
@@ -141,7 +141,7 @@ Sidebar::Sidebar(const model::Account& account, QWidget* parent)
             delegate_->sidebarDidSelectAccount(this, *chosen);
     });
     auto& center = platform::NotificationCenter::defaultCenter();
-    observations_.push_back(center.addObserver(QString(tabsAppearanceChangeNotification),
+    observations_.push_back(center.addObserver(QString(kTabsAppearanceChangeNotification),
                                                platform::guarded(this, [this](const auto&) { onAppearanceChange(); })));
     onColumnsUpdate();
     registerForThemeChanges();
@@ -179,7 +179,7 @@ void Sidebar::onColumnsUpdate() {
 }
 
 void Sidebar::onAppearanceChange() {
-    showTabLabels_ = settings::Default::showTabLabels.get();
+    showTabLabels_ = settings::Default::kShowTabLabels.get();
     onColumnsUpdate();
 }
 
@@ -223,9 +223,9 @@ void Sidebar::placeViews() {
     separator_->setGeometry(12, top - 1, w - 24, 1);
     const int bottom = composeButton_->y() - 12;
     columnsTableView_->setGeometry(0, top, w, std::max(0, bottom - top));
-    rowsView_->resize(w, rowHeight * count());
+    rowsView_->resize(w, kRowHeight * count());
     for (int i = 0; i < count(); ++i)
-        rows_[size_t(i)]->setGeometry(0, i * rowHeight, w, rowHeight);
+        rows_[size_t(i)]->setGeometry(0, i * kRowHeight, w, kRowHeight);
 }
 
 void Sidebar::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {

@@ -73,7 +73,7 @@ private:
 class Sidebar : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 64;
+    static constexpr int kRowHeight = 64;
 
     explicit Sidebar(const model::Account& account, QWidget* parent = nullptr);
     ~Sidebar() override;

@@ -11,17 +11,17 @@
 namespace nuvra::layout {
 
 int storedSidebarWidth() {
-    const std::optional<double> stored = settings::Default::sidebarSize.get();
+    const std::optional<double> stored = settings::Default::kSidebarSize.get();
     if (!stored)
-        return SidebarWidth::standard;
-    return int(std::lround(platform::settings::clampedSetting(platform::SettingsKeys::sidebarSize, *stored,
-                                                              SidebarWidth::compact, SidebarWidth::maximum,
-                                                              SidebarWidth::standard)));
+        return SidebarWidth::kStandard;
+    return int(std::lround(platform::settings::clampedSetting(platform::SettingsKeys::kSidebarSize, *stored,
+                                                              SidebarWidth::kCompact, SidebarWidth::kMaximum,
+                                                              SidebarWidth::kStandard)));
 }
 
 int sidebarWidthForDrag(int dragStart, int translation) {
-    const int width = std::min(dragStart + translation, SidebarWidth::maximum);
-    return width < SidebarWidth::extendedThreshold ? SidebarWidth::compact : width;
+    const int width = std::min(dragStart + translation, SidebarWidth::kMaximum);
+    return width < SidebarWidth::kExtendedThreshold ? SidebarWidth::kCompact : width;
 }
 
 SidebarResizer::SidebarResizer(QWidget* parent) : QWidget(parent) {
@@ -45,7 +45,7 @@ void SidebarResizer::mouseMoveEvent(QMouseEvent* event) {
     const int translation = int(std::lround(event->globalPosition().x() - pressX_));
     const int width = sidebarWidthForDrag(dragStart_, translation);
     onResize(width);
-    settings::Default::sidebarSize.set(double(width));
+    settings::Default::kSidebarSize.set(double(width));
     event->accept();
 }
 

@@ -8,10 +8,10 @@ namespace nuvra::layout {
 
 // Bounds of the sidebar's width, in points.
 struct SidebarWidth {
-    static constexpr int maximum = 300;
-    static constexpr int extendedThreshold = 170; // below it the compact sidebar shows
-    static constexpr int compact = 90;            // what a drag below the threshold snaps to
-    static constexpr int standard = 220;          // used when no width is stored
+    static constexpr int kMaximum = 300;
+    static constexpr int kExtendedThreshold = 170; // below it the compact sidebar shows
+    static constexpr int kCompact = 90;            // what a drag below the threshold snaps to
+    static constexpr int kStandard = 220;          // used when no width is stored
 };
 
 // The width stored under "sidebar-size" by the last drag when it is a number, held to
@@ -27,7 +27,7 @@ int sidebarWidthForDrag(int dragStart, int translation);
 class SidebarResizer : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int handleWidth = 8;
+    static constexpr int kHandleWidth = 8;
 
     explicit SidebarResizer(QWidget* parent = nullptr);
 

@@ -35,7 +35,7 @@ void SidebarViewController::resizeEvent(QResizeEvent* event) {
 }
 
 void SidebarViewController::updateSidebarForWidth() {
-    const bool wantsCompact = width() < SidebarWidth::extendedThreshold;
+    const bool wantsCompact = width() < SidebarWidth::kExtendedThreshold;
     if (currentSidebar_ && wantsCompact == isCompact_)
         return;
     if (wantsCompact)

@@ -202,7 +202,7 @@ void SlidingMenuLayout::drag(double dx) {
 }
 
 void SlidingMenuLayout::release(double vx) {
-    if (vx > 0 && contentOffset_ > openThreshold)
+    if (vx > 0 && contentOffset_ > kOpenThreshold)
         openMenu();
     else
         closeMenu();
@@ -221,7 +221,7 @@ void SlidingMenuLayout::shieldMove(QPointF global, qint64 time) {
     if (!shieldDown_)
         return;
     if (!shieldDragging_) {
-        if (QLineF(shieldStart_, global).length() <= MenuSlideGesture::slop)
+        if (QLineF(shieldStart_, global).length() <= MenuSlideGesture::kSlop)
             return;
         shieldDragging_ = true;
     }

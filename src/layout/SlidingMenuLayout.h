@@ -24,7 +24,7 @@ class MenuSlideGesture;
 class SlidingMenuLayout : public QWidget, public app::ResponderTheme, public MenuViewControllerDelegate {
     Q_OBJECT
 public:
-    static constexpr int openThreshold = 60;
+    static constexpr int kOpenThreshold = 60;
 
     void setAccountDelegate(app::AccountDelegate* delegate) { accountDelegate_.set(delegate); }
     app::AccountDelegate* accountDelegate() const { return accountDelegate_.get(); }

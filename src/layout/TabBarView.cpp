@@ -34,7 +34,7 @@ BaseTabCellView::BaseTabCellView(QWidget* parent)
     unreadIndicator_->setAutoFillBackground(true);
     unreadIndicator_->hide();
     pressTimer_.setSingleShot(true);
-    pressTimer_.setInterval(longPressMs);
+    pressTimer_.setInterval(kLongPressMs);
     connect(&pressTimer_, &QTimer::timeout, this, [this] {
         longPressed_ = true;
         if (onLongPress)
@@ -152,7 +152,7 @@ TabBarView::TabBarView(const model::Account& account, QWidget* parent)
       account_(account),
       scroll_(new QScrollArea(this)),
       strip_(new QWidget),
-      showTabLabels_(settings::Default::showTabLabels.get()) {
+      showTabLabels_(settings::Default::kShowTabLabels.get()) {
     setObjectName(QStringLiteral("tabBar"));
     setAccessibleName(tr("Columns"));
     setAutoFillBackground(true);
@@ -174,7 +174,7 @@ TabBarView::TabBarView(const model::Account& account, QWidget* parent)
             })));
     }
     observations_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-        QString(tabsAppearanceChangeNotification),
+        QString(kTabsAppearanceChangeNotification),
         platform::guarded(this, [this](const platform::Notification&) { onAppearanceChange(); })));
     reloadKeepingSelection();
     registerForThemeChanges();
@@ -267,7 +267,7 @@ void TabBarView::cellTapped(int index) {
 }
 
 void TabBarView::onAppearanceChange() {
-    showTabLabels_ = settings::Default::showTabLabels.get();
+    showTabLabels_ = settings::Default::kShowTabLabels.get();
     reloadKeepingSelection();
 }
 

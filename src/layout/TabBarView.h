@@ -23,7 +23,7 @@ namespace nuvra::layout {
 class BaseTabCellView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int longPressMs = 500;
+    static constexpr int kLongPressMs = 500;
 
     std::function<void(int)> onDoubleTap;
     std::function<void(int)> onLongPress;

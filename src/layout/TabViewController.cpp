@@ -13,7 +13,7 @@ TabViewController::TabViewController(const model::Account& account, const model:
       columnType_(column.columnType().value_or(model::ColumnType::plain(model::ColumnType::Kind::hometimeline))) {
     NavigationStack::push(makeColumnViewController(*this, columnType_, column_, account, {}), false);
     layoutObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(status::StatusTableViewCell::layoutChangeNotification), nullptr, platform::DispatchQueue::main(),
+        QString(status::StatusTableViewCell::kLayoutChangeNotification), nullptr, platform::DispatchQueue::main(),
         platform::guarded(this, [this](const platform::Notification&) { reloadRoot(); }));
 }
 

@@ -7,7 +7,7 @@
 namespace nuvra::layout {
 
 TabletLayoutViewController::TabletLayoutViewController(const model::Account& account, QWidget* parent)
-    : SlidingMenuLayout(account, defaultMenuWidth, parent),
+    : SlidingMenuLayout(account, kDefaultMenuWidth, parent),
       columnsViewController_(new ColumnLayoutViewController(account)) {
     setObjectName(QStringLiteral("tabletLayout"));
     columnsViewController_->didTapMenu = platform::guarded(this, [this] { openMenu(); });

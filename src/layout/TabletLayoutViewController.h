@@ -13,7 +13,7 @@ class ColumnLayoutViewController;
 class TabletLayoutViewController : public SlidingMenuLayout {
     Q_OBJECT
 public:
-    static constexpr int defaultMenuWidth = 320;
+    static constexpr int kDefaultMenuWidth = 320;
 
     explicit TabletLayoutViewController(const model::Account& account, QWidget* parent = nullptr);
 

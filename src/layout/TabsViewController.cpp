@@ -25,10 +25,10 @@ namespace nuvra::layout {
 
 namespace {
 
-const QString showTweetNotification = QStringLiteral("show-tweet");
-const QString showProfileNotification = QStringLiteral("show-profile");
-const QString hideTabBarSeparatorNotification = QStringLiteral("hideTabBarSeparator");
-const QString showTabBarSeparatorNotification = QStringLiteral("showTabBarSeparator");
+const QString kShowTweetNotification = QStringLiteral("show-tweet");
+const QString kShowProfileNotification = QStringLiteral("show-profile");
+const QString kHideTabBarSeparatorNotification = QStringLiteral("hideTabBarSeparator");
+const QString kShowTabBarSeparatorNotification = QStringLiteral("showTabBarSeparator");
 
 // The screen's name as the routes know it: its class's without namespace.
 QString screenName(const QWidget* screen) {
@@ -41,14 +41,14 @@ QString screenName(const QWidget* screen) {
 ComposeStatus composeStatusFor(const QWidget* screen) {
     if (!screen)
         return {};
-    static const QStringList ownActions = {QStringLiteral("ConversationViewController"),
-                                           QStringLiteral("LoadStatusDetailView"),
-                                           QStringLiteral("UserListView"),
-                                           QStringLiteral("LoadUserProfileView"),
-                                           QStringLiteral("UserTimelineView"),
-                                           QStringLiteral("UserTweetsView")};
+    static const QStringList kOwnActions = {QStringLiteral("ConversationViewController"),
+                                            QStringLiteral("LoadStatusDetailView"),
+                                            QStringLiteral("UserListView"),
+                                            QStringLiteral("LoadUserProfileView"),
+                                            QStringLiteral("UserTimelineView"),
+                                            QStringLiteral("UserTweetsView")};
     const QString name = screenName(screen);
-    if (ownActions.contains(name))
+    if (kOwnActions.contains(name))
         return {ComposeStatus::Kind::hidden, std::nullopt};
     if (name == QLatin1String("SearchResultView")) {
         const auto* results = qobject_cast<const timeline_screens::SearchResultView*>(screen);
@@ -87,16 +87,16 @@ TabsViewController::TabsViewController(const model::Account& account, QWidget* p
     }
     auto& center = platform::NotificationCenter::defaultCenter();
     observations_.push_back(
-        center.addObserver(showTweetNotification,
+        center.addObserver(kShowTweetNotification,
                            platform::guarded(this, [this](const platform::Notification& note) { openStatus(note); })));
     observations_.push_back(
-        center.addObserver(showProfileNotification,
+        center.addObserver(kShowProfileNotification,
                            platform::guarded(this, [this](const platform::Notification& note) { openProfile(note); })));
     observations_.push_back(center.addObserver(
-        hideTabBarSeparatorNotification,
+        kHideTabBarSeparatorNotification,
         platform::guarded(this, [this](const platform::Notification&) { tabBarSeparator_->hide(); })));
     observations_.push_back(center.addObserver(
-        showTabBarSeparatorNotification,
+        kShowTabBarSeparatorNotification,
         platform::guarded(this, [this](const platform::Notification&) { tabBarSeparator_->show(); })));
     registerForThemeChanges();
 }
@@ -305,9 +305,9 @@ void TabsViewController::resizeEvent(QResizeEvent* event) {
 }
 
 void TabsViewController::layoutViews() {
-    const int barTop = height() - tabBarHeight;
-    tabBar_->setGeometry(0, barTop, width(), tabBarHeight);
-    tabBarBackground_->setGeometry(0, barTop, width(), tabBarHeight);
+    const int barTop = height() - kTabBarHeight;
+    tabBar_->setGeometry(0, barTop, width(), kTabBarHeight);
+    tabBarBackground_->setGeometry(0, barTop, width(), kTabBarHeight);
     tabBarSeparator_->setGeometry(0, barTop - 1, width(), 1);
     // The content runs under the hairline, up to the tab bar.
     if (current_)

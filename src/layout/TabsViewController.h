@@ -43,7 +43,7 @@ ComposeStatus composeStatusFor(const QWidget* screen);
 class TabsViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int tabBarHeight = 50;
+    static constexpr int kTabBarHeight = 50;
 
     explicit TabsViewController(const model::Account& account, QWidget* parent = nullptr);
     ~TabsViewController() override;

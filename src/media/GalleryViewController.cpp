@@ -18,9 +18,9 @@ namespace nuvra::media {
 
 namespace {
 
-constexpr double dimmedAlpha = 0.7;
-constexpr int controlsFadeMs = 300;
-constexpr int panSettleMs = 200;
+constexpr double kDimmedAlpha = 0.7;
+constexpr int kControlsFadeMs = 300;
+constexpr int kPanSettleMs = 200;
 
 QList<GalleryItem> itemsOf(const QList<model::MediaEntity>& entities) {
     QList<GalleryItem> items;
@@ -162,7 +162,7 @@ void GalleryViewController::animateControls(double alpha, int ms) {
 
 void GalleryViewController::pageWillBeginZooming(ImageViewController*) {
     if (controlsAlpha_ > 0)
-        animateControls(0, controlsFadeMs);
+        animateControls(0, kControlsFadeMs);
 }
 
 void GalleryViewController::pageDidEndZooming(ImageViewController* page) {
@@ -170,7 +170,7 @@ void GalleryViewController::pageDidEndZooming(ImageViewController* page) {
         return;
     // A controls fade that is still running counts by where it is going.
     const double alpha = controlsAnimation_ ? controlsAnimation_->endValue().toDouble() : controlsAlpha_;
-    animateControls(alpha == 1 ? 0 : 1, controlsFadeMs);
+    animateControls(alpha == 1 ? 0 : 1, kControlsFadeMs);
 }
 
 void GalleryViewController::onPan(int phase, QPointF translation, QPointF velocity) {
@@ -189,7 +189,7 @@ void GalleryViewController::onPan(int phase, QPointF translation, QPointF veloci
     const double centreY = height() / 2.0;
     const double pageY = frame.center().y();
     const double f = pageY > centreY ? 1 - (pageY - centreY) / (height() - centreY) : pageY / centreY;
-    backgroundAlpha_ = dimmedAlpha + (1 - dimmedAlpha) * std::clamp(f, 0.0, 1.0);
+    backgroundAlpha_ = kDimmedAlpha + (1 - kDimmedAlpha) * std::clamp(f, 0.0, 1.0);
     update();
     if (controlsAnimation_)
         controlsAnimation_->stop();
@@ -201,8 +201,8 @@ void GalleryViewController::onPan(int phase, QPointF translation, QPointF veloci
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    animation->setDuration(kit::animationDuration(panSettleMs));
-    if (std::abs(velocity.y()) > dismissSpeed) {
+    animation->setDuration(kit::animationDuration(kPanSettleMs));
+    if (std::abs(velocity.y()) > kDismissSpeed) {
         setControlsAlpha(0);
         const QRect to = from.translated(0, (velocity.y() > 0 ? height() : -height()) - from.y());
         connect(animation, &QVariantAnimation::valueChanged, this, [moving, from, to](const QVariant& value) {

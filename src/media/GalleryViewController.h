@@ -34,7 +34,7 @@ struct GalleryItem {
 class GalleryViewController : public QWidget, public kit::PagerViewDataSource {
     Q_OBJECT
 public:
-    static constexpr double dismissSpeed = 1000;
+    static constexpr double kDismissSpeed = 1000;
 
     GalleryViewController(QList<GalleryItem> items, int initialPosition, QWidget* parent = nullptr);
     GalleryViewController(const QList<model::MediaEntity>& entities, int initialPosition, QWidget* parent = nullptr);

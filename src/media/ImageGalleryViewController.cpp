@@ -20,9 +20,9 @@
 namespace nuvra::media {
 
 namespace {
-constexpr int fadeMs = 300;
+constexpr int kFadeMs = 300;
 // One press of a zoom key.
-constexpr double zoomStep = 1.5;
+constexpr double kZoomStep = 1.5;
 } // namespace
 
 ImageGalleryViewController::ImageGalleryViewController(QList<QUrl> urls, int initialIndex, QWidget* parent)
@@ -111,12 +111,12 @@ void ImageGalleryViewController::close() {
 
 void ImageGalleryViewController::zoomIn() {
     if (ImageViewController* page = currentPage())
-        page->scrollView()->zoomAroundCentre(zoomStep);
+        page->scrollView()->zoomAroundCentre(kZoomStep);
 }
 
 void ImageGalleryViewController::zoomOut() {
     if (ImageViewController* page = currentPage())
-        page->scrollView()->zoomAroundCentre(1 / zoomStep);
+        page->scrollView()->zoomAroundCentre(1 / kZoomStep);
 }
 
 void ImageGalleryViewController::zoomToFit() {
@@ -169,7 +169,7 @@ void ImageGalleryViewController::animateButtons(double alpha) {
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(alpha_);
     animation->setEndValue(alpha);
-    animation->setDuration(kit::animationDuration(fadeMs));
+    animation->setDuration(kit::animationDuration(kFadeMs));
     connect(animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setButtonsAlpha(value.toDouble()); });
     connect(animation, &QVariantAnimation::finished, this, [this, alpha] { setButtonsAlpha(alpha); });

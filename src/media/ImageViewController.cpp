@@ -62,7 +62,7 @@ void ImageViewController::load() {
     const QSize shown = size().expandedTo(window()->size()).expandedTo(QSize(320, 320));
     const double zoom = std::max(1.0, scrollView_->maximumZoomScale());
     request.maxPixelSize =
-        (QSizeF(shown) * devicePixelRatioF() * zoom).toSize().boundedTo(QSize(maxPixelSide, maxPixelSide));
+        (QSizeF(shown) * devicePixelRatioF() * zoom).toSize().boundedTo(QSize(kMaxPixelSide, kMaxPixelSide));
     if (isPhotoServiceUrl(url_)) {
         request.loader = kit::ImageLoader::shared().loaderNamed(photoServiceLoaderName);
         if (!request.loader) {

@@ -24,7 +24,7 @@ class ImageViewController : public QWidget {
     Q_OBJECT
 public:
     // The picture is decoded no larger than the window at the maximum zoom, and never over this.
-    static constexpr int maxPixelSide = 4096;
+    static constexpr int kMaxPixelSide = 4096;
 
     explicit ImageViewController(const QUrl& url, QWidget* parent = nullptr);
 

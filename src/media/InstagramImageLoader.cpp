@@ -64,7 +64,7 @@ bool isPhotoServiceUrl(const QUrl& url) {
 }
 
 QUrl photoServicePostBase() {
-    if (const auto stored = settings::Default::photoServicePostBase.get()) {
+    if (const auto stored = settings::Default::kPhotoServicePostBase.get()) {
         const QUrl url(*stored, QUrl::StrictMode);
         if (url.isValid() && !url.isRelative())
             return url;

@@ -11,7 +11,7 @@ class QNetworkAccessManager;
 namespace nuvra::media {
 
 // The name the outside photo service's loader is registered under with the image loader.
-inline const QString& photoServiceLoaderName = status::photoServiceLoaderName;
+inline const QString& photoServiceLoaderName = status::kPhotoServiceLoaderName;
 
 // An address of a post of the outside photo service: "instagram:" + shortcode (the short code as
 // the path keeps its case); "instagram://" + shortcode, from before, lost it to the host's case.

@@ -12,9 +12,9 @@
 namespace nuvra::media {
 
 namespace {
-constexpr int avatarSide = 48;
-constexpr int sideMargin = 16;
-constexpr int topMargin = 12;
+constexpr int kPreviewAvatarSide = 48;
+constexpr int kSideMargin = 16;
+constexpr int kTopMargin = 12;
 } // namespace
 
 MediaStatusPreview::MediaStatusPreview(QWidget* parent)
@@ -68,8 +68,8 @@ void MediaStatusPreview::onThemeChange(const app::Theme&, const QColor& tint, co
 }
 
 int MediaStatusPreview::heightForWidth(int width) const {
-    const int textHeight = text_->text().isEmpty() ? 0 : text_->heightForWidth(std::max(1, width - 2 * sideMargin));
-    return topMargin + avatarSide + 4 + textHeight + topMargin;
+    const int textHeight = text_->text().isEmpty() ? 0 : text_->heightForWidth(std::max(1, width - 2 * kSideMargin));
+    return kTopMargin + kPreviewAvatarSide + 4 + textHeight + kTopMargin;
 }
 
 void MediaStatusPreview::paintEvent(QPaintEvent*) {
@@ -83,15 +83,15 @@ void MediaStatusPreview::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MediaStatusPreview::resizeEvent(QResizeEvent*) {
-    avatar_->setGeometry(sideMargin, topMargin, avatarSide, avatarSide);
-    const int textLeft = sideMargin + avatarSide + 8;
-    const int textWidth = std::max(0, width() - textLeft - sideMargin);
-    const int middle = topMargin + avatarSide / 2;
+    avatar_->setGeometry(kSideMargin, kTopMargin, kPreviewAvatarSide, kPreviewAvatarSide);
+    const int textLeft = kSideMargin + kPreviewAvatarSide + 8;
+    const int textWidth = std::max(0, width() - textLeft - kSideMargin);
+    const int middle = kTopMargin + kPreviewAvatarSide / 2;
     name_->setGeometry(textLeft, middle - name_->sizeHint().height(), textWidth, name_->sizeHint().height());
     screenName_->setGeometry(textLeft, middle, textWidth, screenName_->sizeHint().height());
-    const int textTop = topMargin + avatarSide + 4;
-    text_->setGeometry(sideMargin, textTop, std::max(0, width() - 2 * sideMargin),
-                       std::max(0, height() - textTop - topMargin));
+    const int textTop = kTopMargin + kPreviewAvatarSide + 4;
+    text_->setGeometry(kSideMargin, textTop, std::max(0, width() - 2 * kSideMargin),
+                       std::max(0, height() - textTop - kTopMargin));
 }
 
 } // namespace nuvra::media

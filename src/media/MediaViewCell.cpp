@@ -82,7 +82,7 @@ MediaViewCell::MediaViewCell()
 
     panRecognizer_->shouldBegin = [](const status::SwipableTableViewCellRecognizer& recognizer) {
         const QPointF moved = recognizer.translation();
-        return std::abs(moved.x()) > std::abs(moved.y()) && recognizer.startLocation().x() >= panEdgeMargin;
+        return std::abs(moved.x()) > std::abs(moved.y()) && recognizer.startLocation().x() >= kPanEdgeMargin;
     };
     panRecognizer_->action = [this](const status::SwipableTableViewCellRecognizer& recognizer) {
         handlePan(recognizer);

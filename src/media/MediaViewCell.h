@@ -38,7 +38,7 @@ class MediaViewCell : public kit::CollectionViewCell, public app::ResponderTheme
     Q_OBJECT
 public:
     // A drag that begins closer to the left edge than this is left to whatever lies behind.
-    static constexpr int panEdgeMargin = 40;
+    static constexpr int kPanEdgeMargin = 40;
 
     MediaViewCell();
     ~MediaViewCell() override;

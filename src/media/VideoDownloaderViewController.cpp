@@ -20,7 +20,7 @@ namespace nuvra::media {
 
 namespace {
 
-constexpr int fadeOutMs = 500;
+constexpr int kFadeOutMs = 500;
 
 // Dims the window under the sheet and takes every click meant for it.
 class DimmingView : public QWidget {
@@ -221,7 +221,7 @@ void VideoDownloaderViewController::finish(const std::optional<QString>& file) {
     auto* fade = new QVariantAnimation(this);
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
-    fade->setDuration(kit::animationDuration(fadeOutMs));
+    fade->setDuration(kit::animationDuration(kFadeOutMs));
     connect(fade, &QVariantAnimation::valueChanged, effect,
             [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
     connect(fade, &QVariantAnimation::finished, this, [this, file] {

@@ -28,12 +28,12 @@ namespace nuvra::media {
 
 namespace {
 
-constexpr double dimmedAlpha = 0.7;
-constexpr double dismissSpeed = 1000;
-constexpr int showMs = 200;
-constexpr int hideMs = 300;
-constexpr int settleMs = 200;
-constexpr int playerDragSlop = 6;
+constexpr double kDimmedAlpha = 0.7;
+constexpr double kDismissSpeed = 1000;
+constexpr int kShowMs = 200;
+constexpr int kHideMs = 300;
+constexpr int kSettleMs = 200;
+constexpr int kPlayerDragSlop = 6;
 
 void setOpacity(QWidget* widget, double alpha) {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
@@ -217,12 +217,12 @@ void VideoViewController::showControls() {
     setControlsAlpha(0);
     for (QWidget* control : controls())
         control->show();
-    animateControls(1, showMs, [this] { scheduleHideControls(); });
+    animateControls(1, kShowMs, [this] { scheduleHideControls(); });
 }
 
 void VideoViewController::hideControls() {
     hideControlsTask_.stop();
-    animateControls(0, hideMs, [this] {
+    animateControls(0, kHideMs, [this] {
         for (QWidget* control : controls())
             control->hide();
     });
@@ -232,7 +232,7 @@ void VideoViewController::scheduleHideControls() {
     hideControlsTask_.stop();
     if (videoView_->hasFailed())
         return;
-    hideControlsTask_ = platform::Scheduler::shared().start(hideControlsAfter, false,
+    hideControlsTask_ = platform::Scheduler::shared().start(kHideControlsAfter, false,
                                                             platform::guarded(this, [this] { hideControls(); }));
 }
 
@@ -309,7 +309,7 @@ void VideoViewController::onPan(int phase, QPointF translation, QPointF velocity
     const double centreY = height() / 2.0;
     const double videoY = frame.center().y();
     const double p = videoY > centreY ? 1 - (videoY - centreY) / (height() - centreY) : videoY / centreY;
-    backgroundAlpha_ = dimmedAlpha + (1 - dimmedAlpha) * std::clamp(p, 0.0, 1.0);
+    backgroundAlpha_ = kDimmedAlpha + (1 - kDimmedAlpha) * std::clamp(p, 0.0, 1.0);
     update();
     if (p > 0 && controlsShown() && !(controlsAnimation_ && controlsAnimation_->endValue().toDouble() == 0))
         hideControls();
@@ -319,8 +319,8 @@ void VideoViewController::onPan(int phase, QPointF translation, QPointF velocity
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    animation->setDuration(kit::animationDuration(settleMs));
-    if (std::abs(velocity.y()) > dismissSpeed) {
+    animation->setDuration(kit::animationDuration(kSettleMs));
+    if (std::abs(velocity.y()) > kDismissSpeed) {
         const int toY = velocity.y() > 0 ? height() : -height();
         connect(animation, &QVariantAnimation::valueChanged, this, [this, from, toY](const QVariant& value) {
             videoView_->move(from.x(), int(std::lround(from.y() + (toY - from.y()) * value.toDouble())));
@@ -365,7 +365,7 @@ bool VideoViewController::eventFilter(QObject* watched, QEvent* event) {
             return false;
         samples_.push_back({qint64(mouse->timestamp()), mouse->globalPosition()});
         const QPointF moved = mouse->globalPosition() - pressPoint_;
-        if (!dragging_ && moved.manhattanLength() < playerDragSlop)
+        if (!dragging_ && moved.manhattanLength() < kPlayerDragSlop)
             return true;
         if (!dragging_) {
             dragging_ = true;

@@ -30,7 +30,7 @@ class VideoView;
 class VideoViewController : public QWidget {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds hideControlsAfter{3000};
+    static constexpr std::chrono::milliseconds kHideControlsAfter{3000};
 
     explicit VideoViewController(const model::MediaEntity& entity, std::optional<qint64> startTimeMs = std::nullopt,
                                  QWidget* parent = nullptr);

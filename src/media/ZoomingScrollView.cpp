@@ -16,8 +16,8 @@ double roundPoint(double value) {
     return double(std::roundf(float(value)));
 }
 
-constexpr int dragSlop = 6;
-constexpr int zoomAnimationMs = 300;
+constexpr int kDragSlop = 6;
+constexpr int kZoomAnimationMs = 300;
 
 } // namespace
 
@@ -215,7 +215,7 @@ void ZoomingScrollView::animateTo(double scale, QPointF offset) {
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    animation->setDuration(kit::animationDuration(zoomAnimationMs));
+    animation->setDuration(kit::animationDuration(kZoomAnimationMs));
     animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(animation, &QVariantAnimation::valueChanged, this, [=, this](const QVariant& value) {
         const double t = value.toDouble();
@@ -307,7 +307,7 @@ void ZoomingScrollView::mouseMoveEvent(QMouseEvent* event) {
         return;
     const QPointF moved = event->globalPosition() - pressPoint_;
     samples_.push_back({qint64(event->timestamp()), event->globalPosition()});
-    if (!dragged_ && moved.manhattanLength() < dragSlop)
+    if (!dragged_ && moved.manhattanLength() < kDragSlop)
         return;
     if (!dragged_) {
         dragged_ = true;

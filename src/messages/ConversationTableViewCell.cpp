@@ -16,7 +16,7 @@ constexpr int kTextX = 16 + kAvatarSide + 8;
 } // namespace
 
 ConversationTableViewCell::ConversationTableViewCell(QWidget* parent)
-    : kit::TableViewCell(QString(identifier), parent),
+    : kit::TableViewCell(QString(kIdentifier), parent),
       avatar_(new status::AvatarView(this)),
       name_(new status::ElidedLabel(this)),
       screenName_(new status::ElidedLabel(this)),

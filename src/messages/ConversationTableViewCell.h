@@ -23,7 +23,7 @@ namespace nuvra::messages {
 class ConversationTableViewCell : public kit::TableViewCell, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView identifier{"ConversationTableViewCell"};
+    static constexpr QLatin1StringView kIdentifier{"ConversationTableViewCell"};
 
     explicit ConversationTableViewCell(QWidget* parent = nullptr);
 

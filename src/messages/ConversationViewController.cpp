@@ -133,11 +133,11 @@ void ConversationViewController::viewDidLoad() {
     tableView_->setAccessibleName(tr("Messages"));
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
-    tableView_->registerCell(QString(MessageTableViewCell::receivedIdentifier),
+    tableView_->registerCell(QString(MessageTableViewCell::kReceivedIdentifier),
                              [] { return new MessageTableViewCell(true); });
-    tableView_->registerCell(QString(MessageTableViewCell::sentIdentifier),
+    tableView_->registerCell(QString(MessageTableViewCell::kSentIdentifier),
                              [] { return new MessageTableViewCell(false); });
-    tableView_->setEstimatedRowHeight(estimatedRowHeight);
+    tableView_->setEstimatedRowHeight(kEstimatedRowHeight);
     tableView_->setBottomAnchored(true);
     errorView_->hide();
 
@@ -229,7 +229,7 @@ kit::TableViewCell* ConversationViewController::cellForRow(kit::TableView& table
     if (path.row >= stored) {
         const FailedSend& failed = failedSends_.at(path.row - stored);
         auto* cell = static_cast<MessageTableViewCell*>(
-            table.dequeueReusableCell(QString(MessageTableViewCell::sentIdentifier)));
+            table.dequeueReusableCell(QString(MessageTableViewCell::kSentIdentifier)));
         cell->setDelegate(this);
         cell->setClient(client_);
         cell->configureFailed(failed.text,
@@ -237,8 +237,8 @@ kit::TableViewCell* ConversationViewController::cellForRow(kit::TableView& table
         return cell;
     }
     const model::DirectMessageEvent message(messages_.at(path.row));
-    auto* cell = static_cast<MessageTableViewCell*>(table.dequeueReusableCell(
-        QString(message.incoming() ? MessageTableViewCell::receivedIdentifier : MessageTableViewCell::sentIdentifier)));
+    auto* cell = static_cast<MessageTableViewCell*>(table.dequeueReusableCell(QString(
+        message.incoming() ? MessageTableViewCell::kReceivedIdentifier : MessageTableViewCell::kSentIdentifier)));
     cell->setDelegate(this);
     cell->setClient(client_);
     cell->configure(message, account_);

@@ -41,7 +41,7 @@ class ConversationViewController : public QWidget,
                                    public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int estimatedRowHeight = 140;
+    static constexpr int kEstimatedRowHeight = 140;
 
     ConversationViewController(const model::Account& account, const model::User& user,
                                const std::optional<QString>& initialText = std::nullopt, QWidget* parent = nullptr);

@@ -56,7 +56,7 @@ void ConversationViewController::attachRemoteGif(const QUrl& url) {
     compose::downloadGif(url, this, [this](const std::optional<QUrl>& file) {
         if (!file) {
             platform::NotificationCenter::defaultCenter().post(
-                app::EventObserver::genericError, nullptr, {{QStringLiteral("message"), tr("Cannot load the GIF")}});
+                app::EventObserver::kGenericError, nullptr, {{QStringLiteral("message"), tr("Cannot load the GIF")}});
             return;
         }
         // A file picked while the GIF loaded is the attachment now.

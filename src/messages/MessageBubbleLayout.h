@@ -32,12 +32,12 @@ struct MessageBubbleInput {
 };
 
 namespace MessageBubbleMetrics {
-inline constexpr int avatarSide = 32;
-inline constexpr int margin = 12;
-inline constexpr int textInset = 6;
-inline constexpr int minimumBubbleHeight = 32;
-inline constexpr int stackSpacing = 6;
-inline constexpr int timestampSpacing = 8;
+inline constexpr int kBubbleAvatarSide = 32;
+inline constexpr int kMargin = 12;
+inline constexpr int kTextInset = 6;
+inline constexpr int kMinimumBubbleHeight = 32;
+inline constexpr int kStackSpacing = 6;
+inline constexpr int kTimestampSpacing = 8;
 } // namespace MessageBubbleMetrics
 
 MessageBubbleFrames layoutMessageBubble(const MessageBubbleInput& input, int width);

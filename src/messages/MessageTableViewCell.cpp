@@ -57,7 +57,7 @@ void MessageMediaView::onThemeChange(const app::Theme& theme, const QColor&, con
 // ---- MessageTableViewCell
 
 MessageTableViewCell::MessageTableViewCell(bool incoming, QWidget* parent)
-    : kit::TableViewCell(QString(incoming ? receivedIdentifier : sentIdentifier), parent),
+    : kit::TableViewCell(QString(incoming ? kReceivedIdentifier : kSentIdentifier), parent),
       incoming_(incoming),
       avatar_(new status::AvatarView(this)),
       timestamp_(new QLabel(this)),

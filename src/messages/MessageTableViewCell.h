@@ -54,8 +54,8 @@ private:
 class MessageTableViewCell : public kit::TableViewCell, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView receivedIdentifier{"ReceivedMessageTableViewCell"};
-    static constexpr QLatin1StringView sentIdentifier{"SentMessageTableViewCell"};
+    static constexpr QLatin1StringView kReceivedIdentifier{"ReceivedMessageTableViewCell"};
+    static constexpr QLatin1StringView kSentIdentifier{"SentMessageTableViewCell"};
 
     // incoming: the received kind, else the sent kind.
     MessageTableViewCell(bool incoming, QWidget* parent = nullptr);

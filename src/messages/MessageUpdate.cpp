@@ -18,7 +18,7 @@ constexpr int kRefusedRecipientCode = 150;
 struct MessageUpdate::Work {
     QString text;
     Completion completion;
-    platform::BackgroundTasks::Identifier task = platform::BackgroundTasks::invalid;
+    platform::BackgroundTasks::Identifier task = platform::BackgroundTasks::kInvalid;
     std::optional<QString> exportedFile;
 };
 
@@ -150,11 +150,11 @@ void MessageUpdate::store(const api::JSON& json, const std::optional<model::User
 void MessageUpdate::finish(const std::shared_ptr<Work>& work, Outcome outcome,
                            const std::optional<QString>& bannerText) {
     platform::BackgroundTasks::end(work->task);
-    work->task = platform::BackgroundTasks::invalid;
+    work->task = platform::BackgroundTasks::kInvalid;
     if (work->completion)
         std::exchange(work->completion, {})(outcome);
     if (bannerText)
-        platform::NotificationCenter::defaultCenter().post(app::EventObserver::messageError, nullptr,
+        platform::NotificationCenter::defaultCenter().post(app::EventObserver::kMessageError, nullptr,
                                                            {{QStringLiteral("text"), *bannerText}});
 }
 

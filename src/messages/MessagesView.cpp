@@ -32,7 +32,7 @@ MessagesView::MessagesView(const model::Account& account, bool docked, bool star
     tableView_->setAccessibleName(tr("Messages"));
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
-    tableView_->registerCell(QString(ConversationTableViewCell::identifier),
+    tableView_->registerCell(QString(ConversationTableViewCell::kIdentifier),
                              [] { return new ConversationTableViewCell(); });
     tableView_->setEstimatedRowHeight(100);
     refreshControl_->attach(tableView_);
@@ -177,7 +177,7 @@ QString MessagesView::identifierForRow(const kit::TableView&, kit::IndexPath pat
 
 kit::TableViewCell* MessagesView::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<ConversationTableViewCell*>(
-        table.dequeueReusableCell(QString(ConversationTableViewCell::identifier)));
+        table.dequeueReusableCell(QString(ConversationTableViewCell::kIdentifier)));
     const int row = path.row;
     cell->userAvatarTapped = platform::guarded(this, [this, row] { avatarTapped(row); });
     cell->setClient(client_);

@@ -43,7 +43,7 @@ UserPickerViewController::UserPickerViewController(const model::Account& account
     searchBar_->setPlaceholderText(tr("Search for people"));
     connect(searchBar_, &kit::SearchBar::textEdited, this, &UserPickerViewController::search);
     tableView_->setAccessibleName(tr("People"));
-    tableView_->registerCell(QString(status::UserTableViewCell::reuseIdentifierName),
+    tableView_->registerCell(QString(status::UserTableViewCell::kReuseIdentifierName),
                              [] { return new status::UserTableViewCell(); });
     tableView_->setEstimatedRowHeight(140);
     tableView_->setDataSource(this);
@@ -82,7 +82,7 @@ void UserPickerViewController::search(const QString& text) {
     }
     const quint64 generation = ++searchGeneration_;
     searchTask_ = client_->searchPeople(
-        text, {.page = std::nullopt, .count = searchCount, .includeEntities = true},
+        text, {.page = std::nullopt, .count = kSearchCount, .includeEntities = true},
         platform::guarded(this,
                           [this, generation](const api::JSON& reply, const api::HTTPResponse&) {
                               if (generation != searchGeneration_)
@@ -132,7 +132,7 @@ QString UserPickerViewController::identifierForRow(const kit::TableView&, kit::I
 
 kit::TableViewCell* UserPickerViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<status::UserTableViewCell*>(
-        table.dequeueReusableCell(QString(status::UserTableViewCell::reuseIdentifierName)));
+        table.dequeueReusableCell(QString(status::UserTableViewCell::kReuseIdentifierName)));
     cell->configure(users_.at(path.row));
     return cell;
 }

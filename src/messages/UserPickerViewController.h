@@ -30,7 +30,7 @@ class UserPickerViewController : public QWidget,
                                  public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int searchCount = 100;
+    static constexpr int kSearchCount = 100;
 
     explicit UserPickerViewController(const model::Account& account, QWidget* parent = nullptr);
     ~UserPickerViewController() override;

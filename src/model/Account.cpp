@@ -78,7 +78,7 @@ std::optional<Account> Account::fromJson(const api::JSON& json, const QString& a
 }
 
 Account Account::find(store::Realm& realm, const QString& accountId) {
-    return Account(realm.object(QString::fromLatin1(className), accountId));
+    return Account(realm.object(QString::fromLatin1(kClassName), accountId));
 }
 
 QString Account::accessToken() const {
@@ -131,7 +131,7 @@ Account Account::addToStore(store::Realm& realm, const Account& account, QString
     const store::MaybeError failure = realm.safeWrite([&] {
         stored = realm.add(row.object(), store::UpdatePolicy::Modified);
         const QVariantMap key{{QStringLiteral("accountId"), accountId}};
-        for (const char* timeline : {HomeTimeline::className, MentionTimeline::className, LikesTimeline::className})
+        for (const char* timeline : {HomeTimeline::kClassName, MentionTimeline::kClassName, LikesTimeline::kClassName})
             if (realm.object(QString::fromLatin1(timeline), accountId).isNull())
                 realm.create(QString::fromLatin1(timeline), key);
     });
@@ -148,7 +148,7 @@ Account Account::addToStore(store::Realm& realm, const Account& account, QString
 }
 
 store::Results Account::all(store::Realm& realm) {
-    return realm.objects(QString::fromLatin1(className));
+    return realm.objects(QString::fromLatin1(kClassName));
 }
 
 store::Results Account::allBut(store::Realm& realm, const QString& accountId) {
@@ -157,7 +157,7 @@ store::Results Account::allBut(store::Realm& realm, const QString& accountId) {
 
 int Account::moveStoredCredentialsToKeychain(store::Realm& realm) {
     const store::Results rows =
-        realm.objects(QString::fromLatin1(className))
+        realm.objects(QString::fromLatin1(kClassName))
             .filter(QStringLiteral("accessToken != %@ OR accessTokenSecret != %@"), {QString(""), QString("")});
     QList<Account> moved;
     for (const store::Object& object : rows.objects()) {

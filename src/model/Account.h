@@ -38,7 +38,7 @@ public:
         };
     };
     static store::ClassRef classRef();
-    static constexpr const char* className = "Account";
+    static constexpr const char* kClassName = "Account";
 
     Account() = default;
     explicit Account(store::Object object) : ModelObject(std::move(object)) {}

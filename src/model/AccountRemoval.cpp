@@ -72,19 +72,19 @@ store::MaybeError removeAccountData(const QString& accountId) {
     const store::MaybeError failure = realm->safeWrite([&] {
         // Statuses first: the account's timelines, bookmarks and drafts hold copies of its id.
         realm->removeCascading(rowsOf(*realm, QStringLiteral("Status"), accountId));
-        removeByKey(*realm, AccountFollowing::className, accountId);
-        removeByKey(*realm, AccountLists::className, accountId);
-        removeByKey(*realm, AccountSavedSearches::className, accountId);
-        removeByKey(*realm, Account::className, accountId);
-        removeByKey(*realm, HomeTimeline::className, accountId);
-        removeByKey(*realm, MentionTimeline::className, accountId);
-        removeByKey(*realm, LikesTimeline::className, accountId);
-        realm->removeCascading(rowsOf(*realm, schemaNameOf(TwitterListTimeline::className), accountId));
-        realm->remove(rowsOf(*realm, schemaNameOf(BlockedUser::className), accountId));
+        removeByKey(*realm, AccountFollowing::kClassName, accountId);
+        removeByKey(*realm, AccountLists::kClassName, accountId);
+        removeByKey(*realm, AccountSavedSearches::kClassName, accountId);
+        removeByKey(*realm, Account::kClassName, accountId);
+        removeByKey(*realm, HomeTimeline::kClassName, accountId);
+        removeByKey(*realm, MentionTimeline::kClassName, accountId);
+        removeByKey(*realm, LikesTimeline::kClassName, accountId);
+        realm->removeCascading(rowsOf(*realm, schemaNameOf(TwitterListTimeline::kClassName), accountId));
+        realm->remove(rowsOf(*realm, schemaNameOf(BlockedUser::kClassName), accountId));
         removeDirectMessages(*realm, accountId);
         for (const store::Object& draft : rowsOf(*realm, QStringLiteral("StatusUpdateDraft"), accountId).objects())
             draftFiles += StatusUpdateDraft::remove(StatusUpdateDraft(draft), *realm);
-        realm->removeCascading(rowsOf(*realm, schemaNameOf(Bookmark::className), accountId));
+        realm->removeCascading(rowsOf(*realm, schemaNameOf(Bookmark::kClassName), accountId));
         // The mute filters belong to the settings, which declare them when the application runs.
         for (const QString& filter :
              {QStringLiteral("UserFilter"), QStringLiteral("KeywordFilter"), QStringLiteral("ClientFilter")})

@@ -18,29 +18,29 @@ store::Object getOrCreateRow(store::Realm& realm, const char* className, const Q
 
 AccountLists AccountLists::getOrCreate(store::Realm& realm, const QString& accountId) {
     classRef();
-    return AccountLists(getOrCreateRow(realm, className, accountId));
+    return AccountLists(getOrCreateRow(realm, kClassName, accountId));
 }
 
 AccountSavedSearches AccountSavedSearches::getOrCreate(store::Realm& realm, const QString& accountId) {
     classRef();
-    return AccountSavedSearches(getOrCreateRow(realm, className, accountId));
+    return AccountSavedSearches(getOrCreateRow(realm, kClassName, accountId));
 }
 
 AccountFollowing AccountFollowing::getOrCreate(store::Realm& realm, const QString& accountId) {
     classRef();
-    return AccountFollowing(getOrCreateRow(realm, className, accountId));
+    return AccountFollowing(getOrCreateRow(realm, kClassName, accountId));
 }
 
 AccountLists AccountLists::find(store::Realm& realm, const QString& accountId) {
-    return AccountLists(realm.object(QString::fromLatin1(className), accountId));
+    return AccountLists(realm.object(QString::fromLatin1(kClassName), accountId));
 }
 
 AccountSavedSearches AccountSavedSearches::find(store::Realm& realm, const QString& accountId) {
-    return AccountSavedSearches(realm.object(QString::fromLatin1(className), accountId));
+    return AccountSavedSearches(realm.object(QString::fromLatin1(kClassName), accountId));
 }
 
 AccountFollowing AccountFollowing::find(store::Realm& realm, const QString& accountId) {
-    return AccountFollowing(realm.object(QString::fromLatin1(className), accountId));
+    return AccountFollowing(realm.object(QString::fromLatin1(kClassName), accountId));
 }
 
 store::Results AccountFollowing::usersMatching(store::Realm& realm, const QString& accountId, const QString& typed) {

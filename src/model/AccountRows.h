@@ -19,7 +19,7 @@ public:
         enum : int { accountId, lists };
     };
     static store::ClassRef classRef();
-    static constexpr const char* className = "AccountLists";
+    static constexpr const char* kClassName = "AccountLists";
 
     AccountLists() = default;
     explicit AccountLists(store::Object object) : ModelObject(std::move(object)) {}
@@ -39,7 +39,7 @@ public:
         enum : int { accountId, searches };
     };
     static store::ClassRef classRef();
-    static constexpr const char* className = "AccountSavedSearches";
+    static constexpr const char* kClassName = "AccountSavedSearches";
 
     AccountSavedSearches() = default;
     explicit AccountSavedSearches(store::Object object) : ModelObject(std::move(object)) {}
@@ -60,7 +60,7 @@ public:
         enum : int { accountId, following };
     };
     static store::ClassRef classRef();
-    static constexpr const char* className = "AccountFollowing";
+    static constexpr const char* kClassName = "AccountFollowing";
 
     AccountFollowing() = default;
     explicit AccountFollowing(store::Object object) : ModelObject(std::move(object)) {}
@@ -82,7 +82,7 @@ public:
         enum : int { accountId, userId };
     };
     static store::ClassRef classRef();
-    static constexpr const char* className = "BlockedUser";
+    static constexpr const char* kClassName = "BlockedUser";
 
     BlockedUser() = default;
     explicit BlockedUser(store::Object object) : ModelObject(std::move(object)) {}

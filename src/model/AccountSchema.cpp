@@ -18,9 +18,9 @@ QString nameOf(const char* text) {
 } // namespace
 
 store::ClassRef Account::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(
-            nameOf(className),
+            nameOf(kClassName),
             {Property::text(QStringLiteral("id")), Property::text(QStringLiteral("name")),
              Property::text(QStringLiteral("screenName")), Property::optionalText(QStringLiteral("desc")),
              Property::optionalText(QStringLiteral("website")), Property::optionalText(QStringLiteral("location")),
@@ -32,69 +32,69 @@ store::ClassRef Account::classRef() {
             QStringLiteral("id")),
         {"id", "name", "screenName", "desc", "website", "location", "verified", "profileImageUrl",
          "profileBackgroundImageUrl", "accessToken", "accessTokenSecret", "lastSyncedAt", "columns"});
-    return ref;
+    return kRef;
 }
 
 store::ClassRef AccountLists::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
-        store::ObjectSchema(nameOf(className),
+    static const store::ClassRef kRef = declareCheckedClass(
+        store::ObjectSchema(nameOf(kClassName),
                             {Property::text(QStringLiteral("accountId")),
                              Property::list(QStringLiteral("lists"), QStringLiteral("TwitterList"), Ownership::Owned)},
                             QStringLiteral("accountId")),
         {"accountId", "lists"});
-    return ref;
+    return kRef;
 }
 
 store::ClassRef AccountSavedSearches::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(
-            nameOf(className),
+            nameOf(kClassName),
             {Property::text(QStringLiteral("accountId")),
              Property::list(QStringLiteral("searches"), QStringLiteral("TwitterSavedSearch"), Ownership::Owned)},
             QStringLiteral("accountId")),
         {"accountId", "searches"});
-    return ref;
+    return kRef;
 }
 
 store::ClassRef AccountFollowing::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
-        store::ObjectSchema(nameOf(className),
+    static const store::ClassRef kRef = declareCheckedClass(
+        store::ObjectSchema(nameOf(kClassName),
                             {Property::text(QStringLiteral("accountId")),
                              Property::list(QStringLiteral("following"), QStringLiteral("User"), Ownership::Owned)},
                             QStringLiteral("accountId")),
         {"accountId", "following"});
-    return ref;
+    return kRef;
 }
 
 store::ClassRef BlockedUser::classRef() {
-    static const store::ClassRef ref =
-        declareCheckedClass(store::ObjectSchema(nameOf(className), {Property::text(QStringLiteral("accountId")),
-                                                                    Property::text(QStringLiteral("userId"))}),
+    static const store::ClassRef kRef =
+        declareCheckedClass(store::ObjectSchema(nameOf(kClassName), {Property::text(QStringLiteral("accountId")),
+                                                                     Property::text(QStringLiteral("userId"))}),
                             {"accountId", "userId"});
-    return ref;
+    return kRef;
 }
 
 store::ClassRef BookmarkUrl::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(
-            nameOf(className),
+            nameOf(kClassName),
             {Property::text(QStringLiteral("url")), Property::boolean(QStringLiteral("loaded")),
              Property::boolean(QStringLiteral("failed")), Property::optionalText(QStringLiteral("title")),
              Property::optionalText(QStringLiteral("leadImageUrl")), Property::optionalText(QStringLiteral("excerpt")),
              Property::optionalText(QStringLiteral("domain"))}),
         {"url", "loaded", "failed", "title", "leadImageUrl", "excerpt", "domain"});
-    return ref;
+    return kRef;
 }
 
 store::ClassRef Bookmark::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
-        store::ObjectSchema(nameOf(className),
+    static const store::ClassRef kRef = declareCheckedClass(
+        store::ObjectSchema(nameOf(kClassName),
                             {Property::text(QStringLiteral("accountId")),
                              Property::link(QStringLiteral("status"), QStringLiteral("Status"), Ownership::Owned),
                              Property::link(QStringLiteral("url"), QStringLiteral("BookmarkUrl"), Ownership::Owned),
                              Property::optionalDate(QStringLiteral("createdAt"))}),
         {"accountId", "status", "url", "createdAt"});
-    return ref;
+    return kRef;
 }
 
 } // namespace nuvra::model

@@ -124,9 +124,10 @@ void AccountSync::sync(const QString& accountId) {
         last = *pending;
     if (last) {
         const bool recent = std::llabs(last->secsTo(now)) <= kMinimumIntervalSeconds;
-        const bool rowsExist = !realm->object(QString::fromLatin1(AccountFollowing::className), accountId).isNull() &&
-                               !realm->object(QString::fromLatin1(AccountLists::className), accountId).isNull() &&
-                               !realm->object(QString::fromLatin1(AccountSavedSearches::className), accountId).isNull();
+        const bool rowsExist =
+            !realm->object(QString::fromLatin1(AccountFollowing::kClassName), accountId).isNull() &&
+            !realm->object(QString::fromLatin1(AccountLists::kClassName), accountId).isNull() &&
+            !realm->object(QString::fromLatin1(AccountSavedSearches::kClassName), accountId).isNull();
         if (recent && rowsExist)
             return;
     }
@@ -277,7 +278,7 @@ bool AccountSync::storeBlockedPage(const api::JSON& items, const QString& accoun
         return false;
     return writeOrLog(*realm, "the blocked users", [&] {
         if (!cursor)
-            realm->remove(realm->objects(QString::fromLatin1(BlockedUser::className))
+            realm->remove(realm->objects(QString::fromLatin1(BlockedUser::kClassName))
                               .filter(QStringLiteral("accountId == %@"), {accountId}));
         for (const QString& id : std::as_const(ids))
             realm->add(BlockedUser::make(accountId, id).object());

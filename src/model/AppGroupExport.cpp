@@ -26,7 +26,7 @@ AppGroupExport::TintColorSource& tintSource() {
 
 } // namespace
 
-const QString AppGroupExport::suiteName = QStringLiteral("group.it.orbeck.ios.nuvra");
+const QString AppGroupExport::kSuiteName = QStringLiteral("group.it.orbeck.ios.nuvra");
 
 void AppGroupExport::runOnDefaultQueue(std::function<void()> block) {
     platform::DispatchQueue::global(platform::QualityOfService::Default).async(std::move(block));
@@ -64,13 +64,13 @@ std::optional<QString> AppGroupExport::tintColorText() {
 }
 
 void AppGroupExport::writeAccounts() {
-    platform::UserDefaults& suite = platform::UserDefaults::suite(suiteName);
+    platform::UserDefaults& suite = platform::UserDefaults::suite(kSuiteName);
     const store::RealmRef realm = openStore();
     if (!realm)
         return;
     const std::optional<QString> current = platform::settings::currentAccount();
     QVariantList records;
-    for (const store::Object& object : realm->objects(QString::fromLatin1(Account::className)).objects())
+    for (const store::Object& object : realm->objects(QString::fromLatin1(Account::kClassName)).objects())
         records.append(accountExportRecord(Account(object), current));
     // The tint goes first: a reader that sees the new accounts also sees the tint written with them.
     if (const std::optional<QString> tint = tintColorText())
@@ -81,12 +81,12 @@ void AppGroupExport::writeAccounts() {
 }
 
 void AppGroupExport::writeLists() {
-    platform::UserDefaults& suite = platform::UserDefaults::suite(suiteName);
+    platform::UserDefaults& suite = platform::UserDefaults::suite(kSuiteName);
     const store::RealmRef realm = openStore();
     if (!realm)
         return;
     QStringList accountIds;
-    for (const store::Object& object : realm->objects(QString::fromLatin1(Account::className)).objects())
+    for (const store::Object& object : realm->objects(QString::fromLatin1(Account::kClassName)).objects())
         accountIds << Account(object).id();
     QVariantMap lists;
     for (const QString& accountId : std::as_const(accountIds)) {

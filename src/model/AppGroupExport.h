@@ -19,7 +19,7 @@ class Account;
 // at once and run on the global default-priority queue.
 class AppGroupExport {
 public:
-    static const QString suiteName;
+    static const QString kSuiteName;
 
     static void exportAccountsToAppGroup();
     static void exportListsToAppGroup();

@@ -12,7 +12,7 @@ namespace nuvra::model {
 namespace {
 
 store::Results blockedRows(store::Realm& realm, const QString& accountId, const QString& userId) {
-    return realm.objects(QString::fromLatin1(BlockedUser::className))
+    return realm.objects(QString::fromLatin1(BlockedUser::kClassName))
         .filter(QStringLiteral("accountId = %@ AND userId = %@"), {accountId, userId});
 }
 

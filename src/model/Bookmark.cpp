@@ -33,19 +33,19 @@ store::Results Bookmark::ofAccount(store::Realm& realm, const QString& accountId
 }
 
 store::Results Bookmark::shownOfAccount(store::Realm& realm, const QString& accountId) {
-    return realm.objects(QString::fromLatin1(className))
+    return realm.objects(QString::fromLatin1(kClassName))
         .filter(QStringLiteral("accountId = %@ AND (status != nil OR url != nil)"), {accountId})
         .sorted(QStringLiteral("createdAt"), false);
 }
 
 bool Bookmark::existsForStatus(store::Realm& realm, const QString& accountId, const QString& statusId) {
-    return realm.objects(QString::fromLatin1(className))
+    return realm.objects(QString::fromLatin1(kClassName))
                .filter(QStringLiteral("accountId == %@ AND status.id == %@"), {accountId, statusId})
                .count() > 0;
 }
 
 bool Bookmark::existsForUrl(store::Realm& realm, const QString& accountId, const QString& url) {
-    return realm.objects(QString::fromLatin1(className))
+    return realm.objects(QString::fromLatin1(kClassName))
                .filter(QStringLiteral("accountId == %@ AND url.url == %@"), {accountId, url})
                .count() > 0;
 }

@@ -20,7 +20,7 @@ public:
         enum : int { url, loaded, failed, title, leadImageUrl, excerpt, domain };
     };
     static store::ClassRef classRef();
-    static constexpr const char* className = "BookmarkUrl";
+    static constexpr const char* kClassName = "BookmarkUrl";
 
     BookmarkUrl() = default;
     explicit BookmarkUrl(store::Object object) : ModelObject(std::move(object)) {}
@@ -47,7 +47,7 @@ public:
         enum : int { accountId, status, url, createdAt };
     };
     static store::ClassRef classRef();
-    static constexpr const char* className = "Bookmark";
+    static constexpr const char* kClassName = "Bookmark";
 
     Bookmark() = default;
     explicit Bookmark(store::Object object) : ModelObject(std::move(object)) {}

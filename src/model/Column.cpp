@@ -8,7 +8,7 @@ using store::Ownership;
 using store::Property;
 
 store::ClassRef Column::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(
             QStringLiteral("Column"),
             {Property::int64(QStringLiteral("typeId")),
@@ -18,7 +18,7 @@ store::ClassRef Column::classRef() {
              Property::optionalText(QStringLiteral("lastReadId")), Property::optionalText(QStringLiteral("scrollId")),
              Property::real(QStringLiteral("scrollOffset")), Property::boolean(QStringLiteral("showRetweets"), true)}),
         {"typeId", "twitterList", "twitterSavedSearch", "lastReadId", "scrollId", "scrollOffset", "showRetweets"});
-    return ref;
+    return kRef;
 }
 
 Column Column::make() {

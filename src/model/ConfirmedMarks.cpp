@@ -14,7 +14,7 @@ namespace {
 using Clock = ConfirmedMarks::Clock;
 
 // Longer than any paging of a gap takes, from its first request to its write.
-constexpr std::chrono::minutes keptFor{10};
+constexpr std::chrono::minutes kKeptFor{10};
 
 struct Confirmed {
     bool value;
@@ -49,7 +49,7 @@ void ConfirmedMarks::confirm(const QString& accountId, const QString& statusId, 
     const Clock::time_point now = Clock::now();
     QMutexLocker lock(&marksMutex);
     confirmedMarks.removeIf([now](const QHash<QString, Confirmed>::iterator it) {
-        return it->at + keptFor <= now && it->heldUntil <= now;
+        return it->at + kKeptFor <= now && it->heldUntil <= now;
     });
     confirmedMarks.insert(keyOf(accountId, statusId, mark), {value, now, now + hold});
     nothingKept.store(false);

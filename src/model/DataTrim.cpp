@@ -14,7 +14,7 @@
 
 namespace nuvra::model {
 
-const QString DataTrim::lastDataTrimKey = QString(platform::SettingsKeys::lastDataTrim);
+const QString DataTrim::kLastDataTrimKey = QString(platform::SettingsKeys::kLastDataTrim);
 
 namespace {
 
@@ -50,14 +50,14 @@ int trimTimeline(store::Realm& realm, const Account& account, ColumnType::Kind k
 } // namespace
 
 void DataTrim::scheduleDataTrim(std::function<void()> finished) {
-    auto task = std::make_shared<platform::BackgroundTasks::Identifier>(platform::BackgroundTasks::invalid);
-    *task = platform::BackgroundTasks::begin(QString::fromLatin1(taskName),
+    auto task = std::make_shared<platform::BackgroundTasks::Identifier>(platform::BackgroundTasks::kInvalid);
+    *task = platform::BackgroundTasks::begin(QString::fromLatin1(kTaskName),
                                              [task] { platform::BackgroundTasks::end(*task); });
-    if (*task == platform::BackgroundTasks::invalid)
+    if (*task == platform::BackgroundTasks::kInvalid)
         return;
     const platform::BackgroundTasks::Identifier identifier = *task;
     platform::DispatchQueue::global(platform::QualityOfService::Background)
-        .asyncAfter(std::chrono::milliseconds(startDelayMs), [identifier, finished] {
+        .asyncAfter(std::chrono::milliseconds(kStartDelayMs), [identifier, finished] {
             trimDataIfNeeded(identifier);
             if (finished)
                 finished();
@@ -68,7 +68,7 @@ void DataTrim::trimDataIfNeeded(platform::BackgroundTasks::Identifier background
     const double last = platform::settings::lastDataTrim();
     const QDateTime now = platform::Scheduler::shared().now();
     const double nowSeconds = double(now.toMSecsSinceEpoch()) / 1000.0;
-    if (last > 0 && std::abs(nowSeconds - last) <= minimumIntervalSeconds) {
+    if (last > 0 && std::abs(nowSeconds - last) <= kMinimumIntervalSeconds) {
         platform::BackgroundTasks::end(backgroundTask);
         return;
     }
@@ -77,7 +77,7 @@ void DataTrim::trimDataIfNeeded(platform::BackgroundTasks::Identifier background
     if (const store::RealmRef realm = openStore()) {
         realm->refresh();
         int deleted = 0;
-        for (const store::Object& object : realm->objects(QString::fromLatin1(Account::className)).objects())
+        for (const store::Object& object : realm->objects(QString::fromLatin1(Account::kClassName)).objects())
             deleted += trimAccountData(*realm, Account(object));
         // The freed pages go back to the file system in short steps, each yielding to the
         // writers of other threads.
@@ -88,9 +88,9 @@ void DataTrim::trimDataIfNeeded(platform::BackgroundTasks::Identifier background
 }
 
 int DataTrim::trimAccountData(store::Realm& realm, const Account& account) {
-    int deleted = trimTimeline<HomeTimeline>(realm, account, ColumnType::Kind::hometimeline, homeCap);
-    deleted += trimTimeline<MentionTimeline>(realm, account, ColumnType::Kind::mentions, mentionsCap);
-    const store::Results listTimelines = realm.objects(QString::fromLatin1(TwitterListTimeline::className))
+    int deleted = trimTimeline<HomeTimeline>(realm, account, ColumnType::Kind::hometimeline, kHomeCap);
+    deleted += trimTimeline<MentionTimeline>(realm, account, ColumnType::Kind::mentions, kMentionsCap);
+    const store::Results listTimelines = realm.objects(QString::fromLatin1(TwitterListTimeline::kClassName))
                                              .filter(QStringLiteral("accountId = %@"), {account.id()});
     for (const store::Object& object : listTimelines.objects()) {
         const TwitterListTimeline timeline(object);
@@ -98,7 +98,7 @@ int DataTrim::trimAccountData(store::Realm& realm, const Account& account) {
         const Column column = firstColumn(account, [&listId](const ColumnType& type) {
             return type.kind() == ColumnType::Kind::list && type.list().id() == listId;
         });
-        deleted += trimStatuses(realm, timeline, column, listCap, "a trimmed list timeline");
+        deleted += trimStatuses(realm, timeline, column, kListCap, "a trimmed list timeline");
     }
     // What the deleted rows held (their cached rows, the commit's log) is freed: the heap gives it
     // back instead of keeping the process as large as before the trim.
@@ -118,13 +118,13 @@ Column DataTrim::firstColumn(const Account& account, const std::function<bool(co
 
 int DataTrim::keepCount(const Timeline& timeline, const Column& column, int limit) {
     if (column.isNull())
-        return keepWithoutPosition;
+        return kKeepWithoutPosition;
     const std::optional<qint64> scrollId = integerOf(column.scrollId());
     if (!scrollId)
-        return keepWithoutPosition;
+        return kKeepWithoutPosition;
     const qsizetype newer =
         timeline.statuses().list().filter(QStringLiteral("idValue > %@"), {qint64(*scrollId)}).count();
-    return int(std::min<qsizetype>(newer + margin, limit));
+    return int(std::min<qsizetype>(newer + kMargin, limit));
 }
 
 int DataTrim::deleteSurplusStatuses(const Timeline& timeline, int keep, const Column& column, store::Realm& realm) {

@@ -17,16 +17,16 @@ namespace nuvra::model {
 // (bookmarks, drafts) are separate rows and stay.
 class DataTrim {
 public:
-    static constexpr const char* taskName = "data-trim-task";
-    static constexpr int startDelayMs = 1000;
-    static constexpr int minimumIntervalSeconds = 3600;
-    static constexpr int homeCap = 2000;
-    static constexpr int mentionsCap = 1000;
-    static constexpr int listCap = 2000;
-    static constexpr int margin = 50;
-    static constexpr int keepWithoutPosition = 100;
+    static constexpr const char* kTaskName = "data-trim-task";
+    static constexpr int kStartDelayMs = 1000;
+    static constexpr int kMinimumIntervalSeconds = 3600;
+    static constexpr int kHomeCap = 2000;
+    static constexpr int kMentionsCap = 1000;
+    static constexpr int kListCap = 2000;
+    static constexpr int kMargin = 50;
+    static constexpr int kKeepWithoutPosition = 100;
     // The user default holding the time of the last trim, in seconds since 1970 (a double).
-    static const QString lastDataTrimKey;
+    static const QString kLastDataTrimKey;
 
     // Begins the background task and, 1 second later on the background-priority queue, runs
     // trimDataIfNeeded. Returns at once. `finished` (optional, tests) runs after the task ended.

@@ -15,7 +15,7 @@ using store::Ownership;
 using store::Property;
 
 store::ClassRef DirectMessageEvent::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(
             QStringLiteral("DirectMessageEvent"),
             {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("id")),
@@ -32,7 +32,7 @@ store::ClassRef DirectMessageEvent::classRef() {
             QStringLiteral("accountEventKey")),
         {"accountId", "id", "text", "displayText", "timestamp", "incoming", "read", "userId", "user", "urlEntities",
          "hashtagEntities", "userMentionEntities", "mediaEntities", "accountEventKey"});
-    return ref;
+    return kRef;
 }
 
 QString DirectMessageEvent::primaryKeyFor(const QString& accountId, const QString& eventId) {
@@ -149,13 +149,13 @@ std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const api::JSON& 
 }
 
 store::ClassRef DirectMessageUpdate::classRef() {
-    static const store::ClassRef ref =
+    static const store::ClassRef kRef =
         declareCheckedClass(store::ObjectSchema(QStringLiteral("DirectMessageUpdate"),
                                                 {Property::text(QStringLiteral("accountId")),
                                                  Property::optionalDate(QStringLiteral("lastUpdate"))},
                                                 QStringLiteral("accountId")),
                             {"accountId", "lastUpdate"});
-    return ref;
+    return kRef;
 }
 
 store::Results DirectMessageEvent::ofAccount(store::Realm& realm, const QString& accountId) {

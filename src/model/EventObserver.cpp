@@ -4,16 +4,16 @@
 
 namespace nuvra::model {
 
-const QString EventObserver::successNotification = QStringLiteral("EventObserver_success");
-const QString EventObserver::errorNotification = QStringLiteral("EventObserver_error");
-const QString EventObserver::messageKey = QStringLiteral("message");
+const QString EventObserver::kSuccessNotification = QStringLiteral("EventObserver_success");
+const QString EventObserver::kErrorNotification = QStringLiteral("EventObserver_error");
+const QString EventObserver::kMessageKey = QStringLiteral("message");
 
 void EventObserver::postSuccess(const QString& message) {
-    platform::NotificationCenter::defaultCenter().post(successNotification, nullptr, {{messageKey, message}});
+    platform::NotificationCenter::defaultCenter().post(kSuccessNotification, nullptr, {{kMessageKey, message}});
 }
 
 void EventObserver::postError(const QString& message) {
-    platform::NotificationCenter::defaultCenter().post(errorNotification, nullptr, {{messageKey, message}});
+    platform::NotificationCenter::defaultCenter().post(kErrorNotification, nullptr, {{kMessageKey, message}});
 }
 
 } // namespace nuvra::model

@@ -9,9 +9,9 @@ namespace nuvra::model {
 // the user info {"message": message}, posted synchronously on the calling thread.
 class EventObserver {
 public:
-    static const QString successNotification;
-    static const QString errorNotification;
-    static const QString messageKey;
+    static const QString kSuccessNotification;
+    static const QString kErrorNotification;
+    static const QString kMessageKey;
 
     static void postSuccess(const QString& message);
     static void postError(const QString& message);

@@ -8,13 +8,13 @@ namespace nuvra::model {
 using store::Property;
 
 store::ClassRef HashtagEntity::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(QStringLiteral("HashtagEntity"),
                             {Property::int64(QStringLiteral("start")), Property::int64(QStringLiteral("end")),
                              Property::text(QStringLiteral("text")),
                              Property::boolean(QStringLiteral("isDisplayEntity"))}),
         {"start", "end", "text", "isDisplayEntity"});
-    return ref;
+    return kRef;
 }
 
 HashtagEntity HashtagEntity::make() {

@@ -11,7 +11,7 @@ using store::Ownership;
 using store::Property;
 
 store::ClassRef MediaEntity::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(
             QStringLiteral("MediaEntity"),
             {Property::text(QStringLiteral("id")), Property::int64(QStringLiteral("start")),
@@ -22,7 +22,7 @@ store::ClassRef MediaEntity::classRef() {
              Property::list(QStringLiteral("variants"), QStringLiteral("VideoEntityVariant"), Ownership::Owned)}),
         {"id", "start", "end", "url", "displayUrl", "expandedUrl", "mediaUrl", "type", "aspectRatio", "duration",
          "variants"});
-    return ref;
+    return kRef;
 }
 
 MediaEntity MediaEntity::make() {

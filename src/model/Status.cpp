@@ -12,7 +12,7 @@ using store::Ownership;
 using store::Property;
 
 store::ClassRef Status::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(
             QStringLiteral("Status"),
             {Property::text(QStringLiteral("accountId")),
@@ -70,7 +70,7 @@ store::ClassRef Status::classRef() {
          "quotedStatusId",
          "quotedStatusDisplayLink",
          "quotedStatusLink"});
-    return ref;
+    return kRef;
 }
 
 Status Status::make() {

@@ -119,11 +119,11 @@ bool flagOrFalse(const api::JSON& value, const QString& statusId, const char* ke
 
 // The service nests a retweet's quote at most two deep; a chain far deeper than that is no tweet
 // and would only wear the stack down.
-constexpr int maximumNesting = 16;
+constexpr int kMaximumNesting = 16;
 thread_local int nestingDepth = 0;
 
 std::optional<Status> nested(const api::JSON& json, const QString& accountId, const QString& outerId, const char* key) {
-    if (nestingDepth >= maximumNesting) {
+    if (nestingDepth >= kMaximumNesting) {
         qCInfo(lcModel) << "status" << outerId << "has a" << key << "nested too deeply; left out";
         return std::nullopt;
     }

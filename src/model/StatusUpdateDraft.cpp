@@ -14,13 +14,13 @@ using store::Ownership;
 using store::Property;
 
 store::ClassRef DraftAttachment::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(QStringLiteral("DraftAttachment"),
                             {Property::text(QStringLiteral("url")), Property::optionalText(QStringLiteral("assetId")),
                              Property::optionalText(QStringLiteral("videoUrl")),
                              Property::boolean(QStringLiteral("isGif")), Property::boolean(QStringLiteral("isVideo"))}),
         {"url", "assetId", "videoUrl", "isGif", "isVideo"});
-    return ref;
+    return kRef;
 }
 
 DraftAttachment DraftAttachment::make() {
@@ -40,7 +40,7 @@ DraftAttachment DraftAttachment::make(const QUrl& url, const std::optional<QStri
 }
 
 store::ClassRef StatusUpdateDraft::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(
             QStringLiteral("StatusUpdateDraft"),
             {Property::optionalDate(QStringLiteral("createdAt")), Property::text(QStringLiteral("accountId")),
@@ -50,7 +50,7 @@ store::ClassRef StatusUpdateDraft::classRef() {
              Property::list(QStringLiteral("media"), QStringLiteral("DraftAttachment"), Ownership::Owned),
              Property::valueList(QStringLiteral("excludeRecipients"), store::PropertyType::Text)}),
         {"createdAt", "accountId", "text", "inReplyTo", "quoting", "media", "excludeRecipients"});
-    return ref;
+    return kRef;
 }
 
 StatusUpdateDraft StatusUpdateDraft::make() {

@@ -8,7 +8,7 @@ namespace nuvra::model {
 store::Configuration StoreConfiguration::make(const QString& path, const QList<store::ClassRef>& classes) {
     store::Configuration configuration;
     configuration.path = path.isEmpty() ? store::Configuration::defaultPath() : path;
-    configuration.schemaVersion = schemaVersion;
+    configuration.schemaVersion = kSchemaVersion;
     configuration.classes = classes;
     configuration.migration = migrateStore;
     // What the lookups by id, account and list need; the classes themselves declare no index.

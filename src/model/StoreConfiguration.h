@@ -10,7 +10,7 @@ namespace nuvra::model {
 // version 16, brought up from older versions by migrateStore.
 class StoreConfiguration {
 public:
-    static constexpr quint64 schemaVersion = 16;
+    static constexpr quint64 kSchemaVersion = 16;
 
     // The configuration for a store file (the default path when empty) holding `classes`: every
     // class the store holds, modelClasses() and those of the layers above.

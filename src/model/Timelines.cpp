@@ -20,14 +20,14 @@ bool accountIsStored(store::Realm& realm, const QString& accountId) {
 
 template <const char* Name>
 store::ClassRef AccountTimeline<Name>::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(QString::fromLatin1(Name),
                             {Property::text(QStringLiteral("accountId")),
                              Property::list(QStringLiteral("statuses"), QStringLiteral("Status"), Ownership::Owned),
                              Property::optionalDate(QStringLiteral("lastUpdate"))},
                             QStringLiteral("accountId")),
         {"accountId", "statuses", "lastUpdate"});
-    return ref;
+    return kRef;
 }
 
 template <const char* Name>
@@ -55,13 +55,13 @@ template class AccountTimeline<kMentionTimelineName>;
 template class AccountTimeline<kLikesTimelineName>;
 
 store::ClassRef TwitterListTimeline::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
-        store::ObjectSchema(QString::fromLatin1(className),
+    static const store::ClassRef kRef = declareCheckedClass(
+        store::ObjectSchema(QString::fromLatin1(kClassName),
                             {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("listId")),
                              Property::list(QStringLiteral("statuses"), QStringLiteral("Status"), Ownership::Owned),
                              Property::optionalDate(QStringLiteral("lastUpdate"))}),
         {"accountId", "listId", "statuses", "lastUpdate"});
-    return ref;
+    return kRef;
 }
 
 TwitterListTimeline TwitterListTimeline::make(const QString& accountId, const QString& listId) {
@@ -73,7 +73,7 @@ TwitterListTimeline TwitterListTimeline::make(const QString& accountId, const QS
 }
 
 TwitterListTimeline TwitterListTimeline::find(store::Realm& realm, const QString& accountId, const QString& listId) {
-    return TwitterListTimeline(realm.objects(QString::fromLatin1(className))
+    return TwitterListTimeline(realm.objects(QString::fromLatin1(kClassName))
                                    .filter(QStringLiteral("accountId = %@ AND listId = %@"), {accountId, listId})
                                    .first());
 }

@@ -37,7 +37,7 @@ public:
         enum : int { accountId, statuses, lastUpdate };
     };
     static store::ClassRef classRef();
-    static constexpr const char* className = Name;
+    static constexpr const char* kClassName = Name;
 
     AccountTimeline() = default;
     explicit AccountTimeline(store::Object object) : Timeline(std::move(object), Prop::statuses, Prop::lastUpdate) {}
@@ -73,7 +73,7 @@ public:
         enum : int { accountId, listId, statuses, lastUpdate };
     };
     static store::ClassRef classRef();
-    static constexpr const char* className = "TwitterListTimeline";
+    static constexpr const char* kClassName = "TwitterListTimeline";
 
     TwitterListTimeline() = default;
     explicit TwitterListTimeline(store::Object object)

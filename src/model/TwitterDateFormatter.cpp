@@ -8,9 +8,9 @@ namespace nuvra::model {
 
 namespace {
 
-constexpr std::array<const char*, 7> weekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::array<const char*, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 template <std::size_t N>
 int nameIndex(const std::array<const char*, N>& names, QStringView text) {
@@ -50,9 +50,9 @@ std::optional<int> offsetSeconds(QStringView text) {
 
 std::optional<QDateTime> TwitterDateFormatter::date(QStringView text) const {
     const QList<QStringView> fields = text.split(QLatin1Char(' '));
-    if (fields.size() != 6 || nameIndex(weekdays, fields[0]) < 0)
+    if (fields.size() != 6 || nameIndex(kWeekdays, fields[0]) < 0)
         return std::nullopt;
-    const int month = nameIndex(months, fields[1]) + 1;
+    const int month = nameIndex(kMonths, fields[1]) + 1;
     const int day = number(fields[2], 1, 2);
     const int year = number(fields[5], 4, 4);
     const std::optional<int> offset = offsetSeconds(fields[4]);
@@ -70,8 +70,8 @@ std::optional<QDateTime> TwitterDateFormatter::date(QStringView text) const {
 }
 
 const TwitterDateFormatter& twitterDateFormatter() {
-    static const TwitterDateFormatter formatter;
-    return formatter;
+    static const TwitterDateFormatter kFormatter;
+    return kFormatter;
 }
 
 } // namespace nuvra::model

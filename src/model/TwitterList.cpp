@@ -13,7 +13,7 @@ using store::Ownership;
 using store::Property;
 
 store::ClassRef TwitterList::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(QStringLiteral("TwitterList"),
                             {Property::text(QStringLiteral("id")), Property::text(QStringLiteral("slug")),
                              Property::text(QStringLiteral("name")), Property::optionalText(QStringLiteral("desc")),
@@ -22,7 +22,7 @@ store::ClassRef TwitterList::classRef() {
                              Property::optionalDate(QStringLiteral("createdAt")),
                              Property::boolean(QStringLiteral("following"))}),
         {"id", "slug", "name", "desc", "isPrivate", "user", "createdAt", "following"});
-    return ref;
+    return kRef;
 }
 
 TwitterList TwitterList::make() {
@@ -75,13 +75,13 @@ void TwitterList::updateStoredCopies(const TwitterList& list, const QString& acc
         if (!copy.isNull() && copy.id() == list.id())
             copy.setFollowing(list.following());
     };
-    if (realm->schemaFor(QString::fromLatin1(AccountLists::className))) {
-        const AccountLists lists(realm->object(QString::fromLatin1(AccountLists::className), accountId));
+    if (realm->schemaFor(QString::fromLatin1(AccountLists::kClassName))) {
+        const AccountLists lists(realm->object(QString::fromLatin1(AccountLists::kClassName), accountId));
         if (!lists.isNull())
             for (const TwitterList& copy : lists.lists())
                 setFollowing(copy);
     }
-    if (realm->schemaFor(QString::fromLatin1(Account::className))) {
+    if (realm->schemaFor(QString::fromLatin1(Account::kClassName))) {
         const Account account = Account::find(*realm, accountId);
         if (!account.isNull())
             for (const Column& column : account.columns())
@@ -90,13 +90,13 @@ void TwitterList::updateStoredCopies(const TwitterList& list, const QString& acc
 }
 
 store::ClassRef TwitterSavedSearch::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(QStringLiteral("TwitterSavedSearch"),
                             {Property::text(QStringLiteral("id")), Property::text(QStringLiteral("name")),
                              Property::text(QStringLiteral("query")),
                              Property::optionalDate(QStringLiteral("createdAt"))}),
         {"id", "name", "query", "createdAt"});
-    return ref;
+    return kRef;
 }
 
 TwitterSavedSearch TwitterSavedSearch::make() {

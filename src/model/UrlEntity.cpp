@@ -8,14 +8,14 @@ namespace nuvra::model {
 using store::Property;
 
 store::ClassRef UrlEntity::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(QStringLiteral("UrlEntity"),
                             {Property::int64(QStringLiteral("start")), Property::int64(QStringLiteral("end")),
                              Property::text(QStringLiteral("url")), Property::text(QStringLiteral("displayUrl")),
                              Property::text(QStringLiteral("expandedUrl")),
                              Property::boolean(QStringLiteral("isDisplayEntity"))}),
         {"start", "end", "url", "displayUrl", "expandedUrl", "isDisplayEntity"});
-    return ref;
+    return kRef;
 }
 
 UrlEntity UrlEntity::make() {

@@ -13,7 +13,7 @@ using store::Ownership;
 using store::Property;
 
 store::ClassRef User::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(
             QStringLiteral("User"),
             {Property::text(QStringLiteral("id")),
@@ -57,7 +57,7 @@ store::ClassRef User::classRef() {
          "profileBackgroundImageUrl",
          "profileColor",
          "createdAt"});
-    return ref;
+    return kRef;
 }
 
 User User::make() {
@@ -102,10 +102,10 @@ void mapDescription(User& user, QString description, const api::JSON& descriptio
         }
     }
 
-    static const platform::TweetTextExtractor extractor;
+    static const platform::TweetTextExtractor kExtractor;
     ModelList<HashtagEntity> hashtags = user.hashtagEntities();
     ModelList<UserMentionEntity> mentions = user.userMentionEntities();
-    for (const platform::TweetTextEntity& found : extractor.extractEntitiesWithIndices(description)) {
+    for (const platform::TweetTextEntity& found : kExtractor.extractEntitiesWithIndices(description)) {
         const bool isMention = found.type == platform::TweetTextEntity::Type::Mention && found.listSlug.isEmpty();
         const bool isHashtag = found.type == platform::TweetTextEntity::Type::Hashtag;
         if (!isMention && !isHashtag)

@@ -8,14 +8,14 @@ namespace nuvra::model {
 using store::Property;
 
 store::ClassRef UserMentionEntity::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
+    static const store::ClassRef kRef = declareCheckedClass(
         store::ObjectSchema(QStringLiteral("UserMentionEntity"),
                             {Property::int64(QStringLiteral("start")), Property::int64(QStringLiteral("end")),
                              Property::text(QStringLiteral("id")), Property::text(QStringLiteral("name")),
                              Property::text(QStringLiteral("screenName")),
                              Property::boolean(QStringLiteral("isDisplayEntity"))}),
         {"start", "end", "id", "name", "screenName", "isDisplayEntity"});
-    return ref;
+    return kRef;
 }
 
 UserMentionEntity UserMentionEntity::make() {

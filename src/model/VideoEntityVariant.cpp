@@ -7,13 +7,13 @@ namespace nuvra::model {
 using store::Property;
 
 store::ClassRef VideoEntityVariant::classRef() {
-    static const store::ClassRef ref =
+    static const store::ClassRef kRef =
         declareCheckedClass(store::ObjectSchema(QStringLiteral("VideoEntityVariant"),
                                                 {Property::int64(QStringLiteral("bitrate")),
                                                  Property::optionalText(QStringLiteral("contentType")),
                                                  Property::optionalText(QStringLiteral("url"))}),
                             {"bitrate", "contentType", "url"});
-    return ref;
+    return kRef;
 }
 
 VideoEntityVariant VideoEntityVariant::make() {

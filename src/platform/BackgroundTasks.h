@@ -14,7 +14,7 @@ namespace nuvra::platform {
 class BackgroundTasks {
 public:
     using Identifier = quint64;
-    static constexpr Identifier invalid = 0;
+    static constexpr Identifier kInvalid = 0;
 
     // Never returns invalid.
     static Identifier begin(const QString& name, std::function<void()> expirationHandler = {});

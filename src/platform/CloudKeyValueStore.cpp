@@ -143,8 +143,8 @@ void CloudKeyValueStore::announce(const QStringList& changedKeys) {
     if (changedKeys.isEmpty())
         return;
     runOnMainNowOrLater(platform::guarded(this, [this, changedKeys] {
-        center_->post(didChangeExternallyNotification, this,
-                      {{changedKeysKey, changedKeys}, {changeReasonKey, serverChangeReason}});
+        center_->post(kDidChangeExternallyNotification, this,
+                      {{kChangedKeysKey, changedKeys}, {kChangeReasonKey, kServerChangeReason}});
     }));
 }
 

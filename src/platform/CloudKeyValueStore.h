@@ -23,11 +23,11 @@ class NotificationCenter;
 class CloudKeyValueStore : public QObject {
     Q_OBJECT
 public:
-    static inline const QString didChangeExternallyNotification =
+    static inline const QString kDidChangeExternallyNotification =
         QStringLiteral("NSUbiquitousKeyValueStoreDidChangeExternallyNotification");
-    static inline const QString changedKeysKey = QStringLiteral("NSUbiquitousKeyValueStoreChangedKeysKey");
-    static inline const QString changeReasonKey = QStringLiteral("NSUbiquitousKeyValueStoreChangeReasonKey");
-    static constexpr int serverChangeReason = 0;
+    static inline const QString kChangedKeysKey = QStringLiteral("NSUbiquitousKeyValueStoreChangedKeysKey");
+    static inline const QString kChangeReasonKey = QStringLiteral("NSUbiquitousKeyValueStoreChangeReasonKey");
+    static constexpr int kServerChangeReason = 0;
 
     explicit CloudKeyValueStore(const QString& filePath, NotificationCenter* center = nullptr,
                                 QObject* parent = nullptr);

@@ -148,19 +148,19 @@ private:
 } // namespace
 
 DispatchQueue DispatchQueue::main() {
-    static const auto impl = std::make_shared<MainQueue>();
-    return DispatchQueue(impl);
+    static const auto kImpl = std::make_shared<MainQueue>();
+    return DispatchQueue(kImpl);
 }
 
 DispatchQueue DispatchQueue::global(QualityOfService qos) {
-    static const std::shared_ptr<Impl> queues[] = {
+    static const std::shared_ptr<Impl> kQueues[] = {
         std::make_shared<GlobalQueue>(QualityOfService::UserInteractive),
         std::make_shared<GlobalQueue>(QualityOfService::UserInitiated),
         std::make_shared<GlobalQueue>(QualityOfService::Default),
         std::make_shared<GlobalQueue>(QualityOfService::Utility),
         std::make_shared<GlobalQueue>(QualityOfService::Background),
     };
-    return DispatchQueue(queues[static_cast<int>(qos)]);
+    return DispatchQueue(kQueues[static_cast<int>(qos)]);
 }
 
 DispatchQueue DispatchQueue::serial(const QString& label, QualityOfService qos) {

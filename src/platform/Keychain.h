@@ -18,7 +18,7 @@ namespace nuvra::platform {
 class Keychain {
 public:
     enum class BackendKind { SecretService, Memory };
-    static constexpr std::chrono::milliseconds defaultLimit{5000};
+    static constexpr std::chrono::milliseconds kDefaultLimit{5000};
 
     explicit Keychain(std::shared_ptr<KeychainBackend> backend);
 
@@ -39,10 +39,10 @@ public:
     // desktop asks the user.
     void prepare(const DispatchQueue& queue, Done done) const;
 
-    KeychainResult readNow(const KeychainKey& key, std::chrono::milliseconds limit = defaultLimit) const;
+    KeychainResult readNow(const KeychainKey& key, std::chrono::milliseconds limit = kDefaultLimit) const;
     KeychainResult writeNow(const KeychainKey& key, const QByteArray& secret,
-                            std::chrono::milliseconds limit = defaultLimit) const;
-    KeychainResult removeNow(const KeychainKey& key, std::chrono::milliseconds limit = defaultLimit) const;
+                            std::chrono::milliseconds limit = kDefaultLimit) const;
+    KeychainResult removeNow(const KeychainKey& key, std::chrono::milliseconds limit = kDefaultLimit) const;
 
 private:
     std::shared_ptr<KeychainBackend> backend() const;

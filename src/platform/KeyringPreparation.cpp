@@ -85,7 +85,7 @@ void KeyringPreparation::readDefaultAlias() {
 }
 
 void KeyringPreparation::createDefaultCollection() {
-    const QVariantMap properties{{kCollectionInterface + QStringLiteral(".Label"), newCollectionLabel}};
+    const QVariantMap properties{{kCollectionInterface + QStringLiteral(".Label"), kNewCollectionLabel}};
     call(kServicePath, kServiceInterface, QStringLiteral("CreateCollection"),
          {QVariant::fromValue(properties), QStringLiteral("default")}, [this](const QDBusMessage& reply) {
              const QDBusObjectPath prompt = pathArgument(reply, 1);

@@ -30,11 +30,11 @@ namespace nuvra::platform {
 class KeyringPreparation : public QObject {
     Q_OBJECT
 public:
-    static inline const QString defaultService = QStringLiteral("org.freedesktop.secrets");
+    static inline const QString kDefaultService = QStringLiteral("org.freedesktop.secrets");
     // The label a keyring created here gets.
-    static inline const QString newCollectionLabel = QStringLiteral("Default keyring");
+    static inline const QString kNewCollectionLabel = QStringLiteral("Default keyring");
 
-    explicit KeyringPreparation(QDBusConnection bus, QString service = defaultService, QObject* parent = nullptr);
+    explicit KeyringPreparation(QDBusConnection bus, QString service = kDefaultService, QObject* parent = nullptr);
     ~KeyringPreparation() override;
 
     using Done = std::function<void(KeychainResult)>;

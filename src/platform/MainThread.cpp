@@ -9,13 +9,13 @@ namespace nuvra::platform {
 
 namespace {
 // Static initialisation runs on the thread that loads the program.
-QThread* const loadingThread = QThread::currentThread();
+QThread* const kLoadingThread = QThread::currentThread();
 } // namespace
 
 bool isMainThread() {
     if (auto* app = QCoreApplication::instance())
         return QThread::currentThread() == app->thread();
-    return QThread::currentThread() == loadingThread;
+    return QThread::currentThread() == kLoadingThread;
 }
 
 void assertMainThread(const char* where) {

@@ -111,7 +111,7 @@ NotificationToken NotificationCenter::add(const QString& name, const QObject* ob
     // every addition walked (and locked) every observer for each new one.
     if (observers_.size() >= pruneAtSize_) {
         prune();
-        pruneAtSize_ = std::max<size_t>(minimumPruneSize, observers_.size() * 2);
+        pruneAtSize_ = std::max<size_t>(kMinimumPruneSize, observers_.size() * 2);
     }
     observers_.push_back(observer);
     return NotificationToken(observer);

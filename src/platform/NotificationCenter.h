@@ -72,8 +72,8 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<NotificationToken::Observer>> observers_;
-    static constexpr size_t minimumPruneSize = 64;
-    size_t pruneAtSize_ = minimumPruneSize;
+    static constexpr size_t kMinimumPruneSize = 64;
+    size_t pruneAtSize_ = kMinimumPruneSize;
 };
 
 } // namespace nuvra::platform

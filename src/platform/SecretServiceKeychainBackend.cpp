@@ -48,7 +48,7 @@ public:
     KeychainWorker() : context_(new QObject) {
         thread_.setObjectName(QStringLiteral("keychain"));
         preparation_ =
-            new KeyringPreparation(QDBusConnection::sessionBus(), KeyringPreparation::defaultService, context_);
+            new KeyringPreparation(QDBusConnection::sessionBus(), KeyringPreparation::kDefaultService, context_);
         promptOpen_ = preparation_->promptFlag();
         context_->moveToThread(&thread_);
         QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);

@@ -24,91 +24,91 @@ int clampedInt(qlonglong value) {
 } // namespace
 
 bool roundAvatar(const UserDefaults& defaults) {
-    return defaults.boolValue(key(SettingsKeys::roundAvatar)).value_or(true);
+    return defaults.boolValue(key(SettingsKeys::kRoundAvatar)).value_or(true);
 }
 
 QString dateFormat(const UserDefaults& defaults) {
-    return defaults.stringValue(key(SettingsKeys::dateFormat)).value_or(QStringLiteral("relative"));
+    return defaults.stringValue(key(SettingsKeys::kDateFormat)).value_or(QStringLiteral("relative"));
 }
 
 bool syncReadingPosition(const UserDefaults& defaults) {
-    return defaults.boolValue(key(SettingsKeys::syncReadingPosition)).value_or(true);
+    return defaults.boolValue(key(SettingsKeys::kSyncReadingPosition)).value_or(true);
 }
 
 bool fullsizeMedia(const UserDefaults& defaults) {
-    return defaults.boolValue(key(SettingsKeys::fullsizeMedia)).value_or(true);
+    return defaults.boolValue(key(SettingsKeys::kFullsizeMedia)).value_or(true);
 }
 
 bool showTweetActions(const UserDefaults& defaults) {
-    return defaults.boolValue(key(SettingsKeys::showTweetActions)).value_or(false);
+    return defaults.boolValue(key(SettingsKeys::kShowTweetActions)).value_or(false);
 }
 
 void setRoundAvatar(bool on, UserDefaults& defaults) {
-    defaults.setValue(key(SettingsKeys::roundAvatar), on);
+    defaults.setValue(key(SettingsKeys::kRoundAvatar), on);
 }
 
 void setDateFormat(const QString& format, UserDefaults& defaults) {
-    defaults.setValue(key(SettingsKeys::dateFormat), format);
+    defaults.setValue(key(SettingsKeys::kDateFormat), format);
 }
 
 void setSyncReadingPosition(bool on, UserDefaults& defaults) {
-    defaults.setValue(key(SettingsKeys::syncReadingPosition), on);
+    defaults.setValue(key(SettingsKeys::kSyncReadingPosition), on);
 }
 
 void setFullsizeMedia(bool on, UserDefaults& defaults) {
-    defaults.setValue(key(SettingsKeys::fullsizeMedia), on);
+    defaults.setValue(key(SettingsKeys::kFullsizeMedia), on);
 }
 
 void setShowTweetActions(bool on, UserDefaults& defaults) {
-    defaults.setValue(key(SettingsKeys::showTweetActions), on);
+    defaults.setValue(key(SettingsKeys::kShowTweetActions), on);
 }
 
 int selectedThemeStyle(const UserDefaults& defaults) {
-    return clampedInt(defaults.integerValue(key(SettingsKeys::selectedThemeStyle)).value_or(0));
+    return clampedInt(defaults.integerValue(key(SettingsKeys::kSelectedThemeStyle)).value_or(0));
 }
 
 void setSelectedThemeStyle(int style, UserDefaults& defaults) {
-    defaults.setValue(key(SettingsKeys::selectedThemeStyle), qlonglong(style));
+    defaults.setValue(key(SettingsKeys::kSelectedThemeStyle), qlonglong(style));
 }
 
 bool useSystemTintMode(const UserDefaults& defaults) {
-    return defaults.boolValue(key(SettingsKeys::useSystemTintMode)).value_or(false);
+    return defaults.boolValue(key(SettingsKeys::kUseSystemTintMode)).value_or(false);
 }
 
 void setUseSystemTintMode(bool useSystem, UserDefaults& defaults) {
-    defaults.setValue(key(SettingsKeys::useSystemTintMode), useSystem);
+    defaults.setValue(key(SettingsKeys::kUseSystemTintMode), useSystem);
 }
 
 std::optional<QString> tintColorText(const UserDefaults& defaults) {
-    return defaults.stringValue(key(SettingsKeys::tintColor));
+    return defaults.stringValue(key(SettingsKeys::kTintColor));
 }
 
 void setTintColorText(const std::optional<QString>& text, UserDefaults& defaults) {
     if (text)
-        defaults.setValue(key(SettingsKeys::tintColor), *text);
+        defaults.setValue(key(SettingsKeys::kTintColor), *text);
     else
-        defaults.remove(key(SettingsKeys::tintColor));
+        defaults.remove(key(SettingsKeys::kTintColor));
 }
 
 std::optional<QString> mutedTintColorText(const UserDefaults& defaults) {
-    return defaults.stringValue(key(SettingsKeys::mutedTintColor));
+    return defaults.stringValue(key(SettingsKeys::kMutedTintColor));
 }
 
 int textSize(const UserDefaults& defaults) {
-    const double stored = defaults.doubleValue(key(SettingsKeys::textSize)).value_or(0);
-    return int(std::lround(clampedSetting(SettingsKeys::textSize, stored, smallestTextSize, largestTextSize, 0)));
+    const double stored = defaults.doubleValue(key(SettingsKeys::kTextSize)).value_or(0);
+    return int(std::lround(clampedSetting(SettingsKeys::kTextSize, stored, kSmallestTextSize, kLargestTextSize, 0)));
 }
 
 void setTextSize(int size, UserDefaults& defaults) {
-    defaults.setValue(key(SettingsKeys::textSize), qlonglong(size));
+    defaults.setValue(key(SettingsKeys::kTextSize), qlonglong(size));
 }
 
 std::optional<QString> currentAccount(const UserDefaults& defaults) {
-    return defaults.stringValue(key(SettingsKeys::currentAccount));
+    return defaults.stringValue(key(SettingsKeys::kCurrentAccount));
 }
 
 void setCurrentAccount(const QString& accountId, UserDefaults& defaults) {
-    defaults.setValue(key(SettingsKeys::currentAccount), accountId);
+    defaults.setValue(key(SettingsKeys::kCurrentAccount), accountId);
 }
 
 double clampedSetting(QLatin1StringView name, double value, double low, double high, double fallback) {
@@ -130,15 +130,15 @@ double clampedSetting(QLatin1StringView name, double value, double low, double h
 }
 
 bool reduceMotion(const UserDefaults& defaults) {
-    return defaults.boolValue(key(SettingsKeys::reduceMotion)).value_or(false);
+    return defaults.boolValue(key(SettingsKeys::kReduceMotion)).value_or(false);
 }
 
 QVariantMap serviceSettings(const UserDefaults& defaults) {
     QVariantMap values;
     for (const QLatin1StringView name :
-         {SettingsKeys::serviceRoot, SettingsKeys::serviceApiBase, SettingsKeys::serviceUploadBase,
-          SettingsKeys::serviceOAuthBase, SettingsKeys::serviceWebBase, SettingsKeys::serviceMessageMediaBase,
-          SettingsKeys::serviceConsumerKey, SettingsKeys::serviceConsumerSecret}) {
+         {SettingsKeys::kServiceRoot, SettingsKeys::kServiceApiBase, SettingsKeys::kServiceUploadBase,
+          SettingsKeys::kServiceOAuthBase, SettingsKeys::kServiceWebBase, SettingsKeys::kServiceMessageMediaBase,
+          SettingsKeys::kServiceConsumerKey, SettingsKeys::kServiceConsumerSecret}) {
         const QVariant value = defaults.object(key(name));
         if (value.isValid())
             values.insert(key(name), value);
@@ -147,14 +147,14 @@ QVariantMap serviceSettings(const UserDefaults& defaults) {
 }
 
 double lastDataTrim(const UserDefaults& defaults) {
-    return defaults.doubleValue(key(SettingsKeys::lastDataTrim)).value_or(0.0);
+    return defaults.doubleValue(key(SettingsKeys::kLastDataTrim)).value_or(0.0);
 }
 
 void setLastDataTrim(std::optional<double> secondsSince1970, UserDefaults& defaults) {
     if (secondsSince1970)
-        defaults.setValue(key(SettingsKeys::lastDataTrim), *secondsSince1970);
+        defaults.setValue(key(SettingsKeys::kLastDataTrim), *secondsSince1970);
     else
-        defaults.remove(key(SettingsKeys::lastDataTrim));
+        defaults.remove(key(SettingsKeys::kLastDataTrim));
 }
 
 } // namespace nuvra::platform::settings

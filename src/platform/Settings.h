@@ -35,8 +35,8 @@ std::optional<QString> tintColorText(const UserDefaults& defaults = UserDefaults
 void setTintColorText(const std::optional<QString>& text, UserDefaults& defaults = UserDefaults::standard());
 std::optional<QString> mutedTintColorText(const UserDefaults& defaults = UserDefaults::standard());
 // The steps of the text size slider; a stored size outside them reads as the nearest.
-inline constexpr int smallestTextSize = -4;
-inline constexpr int largestTextSize = 8;
+inline constexpr int kSmallestTextSize = -4;
+inline constexpr int kLargestTextSize = 8;
 int textSize(const UserDefaults& defaults = UserDefaults::standard()); // 0
 void setTextSize(int size, UserDefaults& defaults = UserDefaults::standard());
 

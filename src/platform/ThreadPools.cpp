@@ -30,8 +30,8 @@ struct Pool {
     QThreadPool pool;
 };
 
-constexpr QualityOfService everyPool[] = {QualityOfService::UserInitiated, QualityOfService::Default,
-                                          QualityOfService::Utility, QualityOfService::Background};
+constexpr QualityOfService kEveryPool[] = {QualityOfService::UserInitiated, QualityOfService::Default,
+                                           QualityOfService::Utility, QualityOfService::Background};
 
 std::atomic<bool> poolsFinished{false};
 
@@ -47,7 +47,7 @@ QList<QThreadPool*>& otherPools() {
 
 QList<QThreadPool*> everyPoolToFinish() {
     QList<QThreadPool*> pools;
-    for (const QualityOfService qos : everyPool)
+    for (const QualityOfService qos : kEveryPool)
         pools.append(&threadPool(qos));
     QMutexLocker lock(&otherPoolsMutex());
     pools.append(otherPools());

@@ -47,8 +47,8 @@ QByteArray TweetTextConfig::version2Json() {
 }
 
 const TweetTextConfig& TweetTextConfig::version2() {
-    static const TweetTextConfig config = *fromJson(version2Json());
-    return config;
+    static const TweetTextConfig kConfig = *fromJson(version2Json());
+    return kConfig;
 }
 
 std::optional<TweetTextConfig> TweetTextConfig::fromJson(const QByteArray& json) {

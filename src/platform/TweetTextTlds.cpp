@@ -39,12 +39,12 @@ struct TldTable {
 };
 
 const TldTable& table() {
-    static const TldTable tlds = [] {
+    static const TldTable kTlds = [] {
         TldTable t;
         t.add(tweettext::kTopLevelDomains);
         return t;
     }();
-    return tlds;
+    return kTlds;
 }
 
 } // namespace

@@ -76,49 +76,49 @@ template struct OptionalSetting<double>;
 template struct OptionalSetting<QString>;
 template struct OptionalSetting<QVariantList>;
 
-const SimpleSetting<bool> Default::useCompactLayout{keys::useCompactLayout, false};
-const SimpleSetting<bool> Default::showTabLabels{keys::showTabLabels, false};
-const RangedSetting Default::columnSize{keys::columnSize, 360, 300, 600};
-const OptionalSetting<double> Default::sidebarSize{keys::sidebarSize};
-const OptionalSetting<QString> Default::webBrowser{keys::webBrowser};
-const SimpleSetting<QString> Default::translatorHost{keys::translatorHost, QStringLiteral("translate.google.com")};
-const SimpleSetting<QString> Default::usageReportingAppSecret{keys::usageReportingAppSecret,
-                                                              QStringLiteral("00000000-0000-0000-0000-000000000000")};
-const OptionalSetting<QVariantList> Default::sceneSessions{keys::sceneSessions};
-const OptionalSetting<double> Default::betaCheck{keys::betaCheck};
-const OptionalSetting<QString> Default::betaVersionUrl{keys::betaVersionUrl};
-const OptionalSetting<QString> Default::betaDownloadUrl{keys::betaDownloadUrl};
-const SimpleSetting<bool> Default::useSmallColumns{keys::useSmallColumns, true};
-const OptionalSetting<QString> Default::alternateIconName{keys::alternateIconName};
-const LooseTextSetting Default::gifSearchBase{keys::gifSearchBase};
-const LooseTextSetting Default::gifSearchApiKey{keys::gifSearchApiKey};
-const SimpleSetting<QString> Default::cameraSource{keys::cameraSource, QString()};
-const OptionalSetting<QString> Default::photoServicePostBase{keys::photoServicePostBase};
+const SimpleSetting<bool> Default::kUseCompactLayout{keys::kUseCompactLayout, false};
+const SimpleSetting<bool> Default::kShowTabLabels{keys::kShowTabLabels, false};
+const RangedSetting Default::kColumnSize{keys::kColumnSize, 360, 300, 600};
+const OptionalSetting<double> Default::kSidebarSize{keys::kSidebarSize};
+const OptionalSetting<QString> Default::kWebBrowser{keys::kWebBrowser};
+const SimpleSetting<QString> Default::kTranslatorHost{keys::kTranslatorHost, QStringLiteral("translate.google.com")};
+const SimpleSetting<QString> Default::kUsageReportingAppSecret{keys::kUsageReportingAppSecret,
+                                                               QStringLiteral("00000000-0000-0000-0000-000000000000")};
+const OptionalSetting<QVariantList> Default::kSceneSessions{keys::kSceneSessions};
+const OptionalSetting<double> Default::kBetaCheck{keys::kBetaCheck};
+const OptionalSetting<QString> Default::kBetaVersionUrl{keys::kBetaVersionUrl};
+const OptionalSetting<QString> Default::kBetaDownloadUrl{keys::kBetaDownloadUrl};
+const SimpleSetting<bool> Default::kUseSmallColumns{keys::kUseSmallColumns, true};
+const OptionalSetting<QString> Default::kAlternateIconName{keys::kAlternateIconName};
+const LooseTextSetting Default::kGifSearchBase{keys::kGifSearchBase};
+const LooseTextSetting Default::kGifSearchApiKey{keys::kGifSearchApiKey};
+const SimpleSetting<QString> Default::kCameraSource{keys::kCameraSource, QString()};
+const OptionalSetting<QString> Default::kPhotoServicePostBase{keys::kPhotoServicePostBase};
 
-const Default::PaletteSetting Default::selectedLightTheme{platform::SettingsKeys::selectedLightTheme,
-                                                          &app::Theme::defaultLight};
-const Default::PaletteSetting Default::selectedDarkTheme{platform::SettingsKeys::selectedDarkTheme,
-                                                         &app::Theme::defaultDark};
-const Default::TrendsLocationSetting Default::trendsLocation{};
-const Default::StatusCellLayoutSetting Default::statusCellLayout{};
-const Default::MutedTintColorSetting Default::mutedTintColor{};
-const Default::TintColorSetting Default::tintColor{};
-const Default::LastDataTrimSetting Default::lastDataTrim{};
-const Default::SwipeGesturesSetting Default::swipeGestures{};
+const Default::PaletteSetting Default::kSelectedLightTheme{platform::SettingsKeys::kSelectedLightTheme,
+                                                           &app::Theme::defaultLight};
+const Default::PaletteSetting Default::kSelectedDarkTheme{platform::SettingsKeys::kSelectedDarkTheme,
+                                                          &app::Theme::defaultDark};
+const Default::TrendsLocationSetting Default::kTrendsLocation{};
+const Default::StatusCellLayoutSetting Default::kStatusCellLayout{};
+const Default::MutedTintColorSetting Default::kMutedTintColor{};
+const Default::TintColorSetting Default::kTintColor{};
+const Default::LastDataTrimSetting Default::kLastDataTrim{};
+const Default::SwipeGesturesSetting Default::kSwipeGestures{};
 
 QVariantMap Default::registeredValues() {
     return {
-        {keys::roundAvatar, true},
-        {keys::dateFormat, QStringLiteral("relative")},
-        {keys::webBrowser, QStringLiteral("nuvra")},
-        {keys::textSize, qlonglong(0)},
-        {keys::showTabSuggestion, true},
-        {keys::syncReadingPosition, true},
-        {keys::useSmallColumns, true},
-        {keys::showTabLabels, true},
-        {keys::useSystemTintMode, true},
-        {keys::fullsizeMedia, true},
-        {keys::columnSize, qlonglong(360)},
+        {keys::kRoundAvatar, true},
+        {keys::kDateFormat, QStringLiteral("relative")},
+        {keys::kWebBrowser, QStringLiteral("nuvra")},
+        {keys::kTextSize, qlonglong(0)},
+        {keys::kShowTabSuggestion, true},
+        {keys::kSyncReadingPosition, true},
+        {keys::kUseSmallColumns, true},
+        {keys::kShowTabLabels, true},
+        {keys::kUseSystemTintMode, true},
+        {keys::kFullsizeMedia, true},
+        {keys::kColumnSize, qlonglong(360)},
     };
 }
 
@@ -140,21 +140,21 @@ void Default::PaletteSetting::set(const app::Theme& theme) const {
 }
 
 std::optional<Location> Default::TrendsLocationSetting::get() const {
-    const auto data = defaults().dataValue(platform::SettingsKeys::trendsLocation);
+    const auto data = defaults().dataValue(platform::SettingsKeys::kTrendsLocation);
     return data ? Location::decode(*data) : std::nullopt;
 }
 
 void Default::TrendsLocationSetting::set(const std::optional<Location>& location) const {
-    defaults().setValue(platform::SettingsKeys::trendsLocation, location ? location->encode() : QByteArray("null"));
+    defaults().setValue(platform::SettingsKeys::kTrendsLocation, location ? location->encode() : QByteArray("null"));
 }
 
 int Default::StatusCellLayoutSetting::get() const {
-    const qlonglong layout = defaults().integerValue(platform::SettingsKeys::statusCellLayout).value_or(0);
+    const qlonglong layout = defaults().integerValue(platform::SettingsKeys::kStatusCellLayout).value_or(0);
     return layout >= 0 && layout <= 2 ? int(layout) : 0;
 }
 
 void Default::StatusCellLayoutSetting::set(int layout) const {
-    defaults().setValue(platform::SettingsKeys::statusCellLayout, qlonglong(layout));
+    defaults().setValue(platform::SettingsKeys::kStatusCellLayout, qlonglong(layout));
 }
 
 void Default::TintColorSetting::set(const std::optional<QColor>& color) const {
@@ -164,9 +164,9 @@ void Default::TintColorSetting::set(const std::optional<QColor>& color) const {
 void Default::MutedTintColorSetting::set(const std::optional<QColor>& color) const {
     const auto text = color ? app::hexString(*color) : std::nullopt;
     if (text)
-        defaults().setValue(platform::SettingsKeys::mutedTintColor, *text);
+        defaults().setValue(platform::SettingsKeys::kMutedTintColor, *text);
     else
-        defaults().remove(platform::SettingsKeys::mutedTintColor);
+        defaults().remove(platform::SettingsKeys::kMutedTintColor);
 }
 
 double Default::LastDataTrimSetting::get() const {
@@ -179,7 +179,7 @@ void Default::LastDataTrimSetting::set(const std::optional<QDateTime>& time) con
 }
 
 SwipeGestures Default::SwipeGesturesSetting::get() const {
-    const auto data = defaults().dataValue(platform::SettingsKeys::swipeGestures);
+    const auto data = defaults().dataValue(platform::SettingsKeys::kSwipeGestures);
     if (data) {
         if (auto stored = SwipeGestures::decode(*data))
             return *stored;
@@ -188,8 +188,8 @@ SwipeGestures Default::SwipeGesturesSetting::get() const {
 }
 
 void Default::SwipeGesturesSetting::set(const SwipeGestures& gestures) const {
-    defaults().setValue(platform::SettingsKeys::swipeGestures, gestures.encode());
-    platform::NotificationCenter::defaultCenter().post(swipeActionsDidChange);
+    defaults().setValue(platform::SettingsKeys::kSwipeGestures, gestures.encode());
+    platform::NotificationCenter::defaultCenter().post(kSwipeActionsDidChange);
 }
 
 } // namespace nuvra::settings

@@ -64,23 +64,23 @@ public:
     static void registerDefaults();
     static QVariantMap registeredValues();
 
-    static const SimpleSetting<bool> useCompactLayout; // false
-    static const SimpleSetting<bool> showTabLabels;    // false when nothing is registered
-    static const RangedSetting columnSize;             // 360, from 300 to 600
-    static const OptionalSetting<double> sidebarSize;
-    static const OptionalSetting<QString> webBrowser;
-    static const SimpleSetting<QString> translatorHost;          // "translate.google.com"
-    static const SimpleSetting<QString> usageReportingAppSecret; // all zeros
-    static const OptionalSetting<QVariantList> sceneSessions;
-    static const OptionalSetting<double> betaCheck; // seconds since 1970 of the last check
-    static const OptionalSetting<QString> betaVersionUrl;
-    static const OptionalSetting<QString> betaDownloadUrl;
-    static const SimpleSetting<bool> useSmallColumns; // true
-    static const OptionalSetting<QString> alternateIconName;
-    static const LooseTextSetting gifSearchBase;
-    static const LooseTextSetting gifSearchApiKey;
-    static const SimpleSetting<QString> cameraSource; // empty: the first video device
-    static const OptionalSetting<QString> photoServicePostBase;
+    static const SimpleSetting<bool> kUseCompactLayout; // false
+    static const SimpleSetting<bool> kShowTabLabels;    // false when nothing is registered
+    static const RangedSetting kColumnSize;             // 360, from 300 to 600
+    static const OptionalSetting<double> kSidebarSize;
+    static const OptionalSetting<QString> kWebBrowser;
+    static const SimpleSetting<QString> kTranslatorHost;          // "translate.google.com"
+    static const SimpleSetting<QString> kUsageReportingAppSecret; // all zeros
+    static const OptionalSetting<QVariantList> kSceneSessions;
+    static const OptionalSetting<double> kBetaCheck; // seconds since 1970 of the last check
+    static const OptionalSetting<QString> kBetaVersionUrl;
+    static const OptionalSetting<QString> kBetaDownloadUrl;
+    static const SimpleSetting<bool> kUseSmallColumns; // true
+    static const OptionalSetting<QString> kAlternateIconName;
+    static const LooseTextSetting kGifSearchBase;
+    static const LooseTextSetting kGifSearchApiKey;
+    static const SimpleSetting<QString> kCameraSource; // empty: the first video device
+    static const OptionalSetting<QString> kPhotoServicePostBase;
 
     struct PaletteSetting {
         QLatin1StringView key;
@@ -88,47 +88,47 @@ public:
         app::ThemePtr get() const;               // the stored palette, or the built-in one
         void set(const app::Theme& theme) const; // posts nothing: the caller applies the theme
     };
-    static const PaletteSetting selectedLightTheme; // built-in: "defaultLightTheme"
-    static const PaletteSetting selectedDarkTheme;  // built-in: "defaultDarkTheme"
+    static const PaletteSetting kSelectedLightTheme; // built-in: "defaultLightTheme"
+    static const PaletteSetting kSelectedDarkTheme;  // built-in: "defaultDarkTheme"
 
     struct TrendsLocationSetting {
         std::optional<Location> get() const;
         void set(const std::optional<Location>& location) const; // none is stored as JSON null
     };
-    static const TrendsLocationSetting trendsLocation;
+    static const TrendsLocationSetting kTrendsLocation;
 
     struct StatusCellLayoutSetting {
         int get() const; // 0 regular, 1 wide, 2 compact; anything else reads as 0
         void set(int layout) const;
     };
-    static const StatusCellLayoutSetting statusCellLayout;
+    static const StatusCellLayoutSetting kStatusCellLayout;
 
     struct MutedTintColorSetting {
         // Stores the colour's AARRGGBB text, or removes the key for none or a colour without text.
         void set(const std::optional<QColor>& color) const;
     };
-    static const MutedTintColorSetting mutedTintColor;
+    static const MutedTintColorSetting kMutedTintColor;
 
     struct TintColorSetting {
         // Stores the colour's text as the theme reads it, or removes the key for none or a colour without text.
         void set(const std::optional<QColor>& color) const;
     };
-    static const TintColorSetting tintColor;
+    static const TintColorSetting kTintColor;
 
     struct LastDataTrimSetting {
         double get() const;                                   // seconds since 1970; 0 when never written
         void set(const std::optional<QDateTime>& time) const; // none removes the key
     };
-    static const LastDataTrimSetting lastDataTrim;
+    static const LastDataTrimSetting kLastDataTrim;
 
     struct SwipeGesturesSetting {
         SwipeGestures get() const;
         // Stores the gestures, then posts "it.orbeck.ios.nuvra.swipe-actions-did-change".
         void set(const SwipeGestures& gestures) const;
     };
-    static const SwipeGesturesSetting swipeGestures;
+    static const SwipeGesturesSetting kSwipeGestures;
 
-    static constexpr QLatin1StringView swipeActionsDidChange{"it.orbeck.ios.nuvra.swipe-actions-did-change"};
+    static constexpr QLatin1StringView kSwipeActionsDidChange{"it.orbeck.ios.nuvra.swipe-actions-did-change"};
 };
 
 } // namespace nuvra::settings

@@ -152,8 +152,8 @@ FilterMatcher FilterMatcher::matcher(const QString& accountId) {
         qCWarning(lcSettings) << "mute filters unavailable, the store did not open:" << error.message;
         return FilterMatcher();
     }
-    static const QList<nuvra::store::ClassRef> classes = filterClasses();
-    const std::optional<nuvra::store::ChangeMark> mark = nuvra::store::changeMark(*realm, classes);
+    static const QList<nuvra::store::ClassRef> kClasses = filterClasses();
+    const std::optional<nuvra::store::ChangeMark> mark = nuvra::store::changeMark(*realm, kClasses);
     if (mark)
         if (std::optional<FilterMatcher> kept = KeptMatchers::shared().find(accountId, *mark))
             return *std::move(kept);

@@ -137,7 +137,7 @@ void runInBackground(const char* what, std::function<MaybeError()> work, QVarian
                 return;
             }
             if (!announcement.isEmpty())
-                platform::NotificationCenter::defaultCenter().post(MuteActions::muteFilterCreated, nullptr,
+                platform::NotificationCenter::defaultCenter().post(MuteActions::kMuteFilterCreated, nullptr,
                                                                    announcement);
         });
 }

@@ -20,7 +20,7 @@ namespace MuteActions {
 // Posted after a user, hashtag or keyword filter was stored and the purge done, on the queue that
 // did the work (no object). User info: "user" = screen name, "hashtag" = the tag as passed
 // (without "#"), or "keyword" = the keyword. Muting a client posts nothing.
-inline constexpr QLatin1StringView muteFilterCreated{"MuteFilterCreated"};
+inline constexpr QLatin1StringView kMuteFilterCreated{"MuteFilterCreated"};
 
 // Called from the main thread; each returns at once and does its store work on the global queue of
 // user-initiated priority, with its own handle on the default store. A store failure stops the

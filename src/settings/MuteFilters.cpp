@@ -11,11 +11,11 @@ using nuvra::store::ObjectSchema;
 using nuvra::store::Property;
 
 ClassRef KeywordFilter::classRef() {
-    static const ClassRef ref = nuvra::model::declareCheckedClass(
+    static const ClassRef kRef = nuvra::model::declareCheckedClass(
         ObjectSchema(QStringLiteral("KeywordFilter"),
                      {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("keyword"))}),
         {"accountId", "keyword"});
-    return ref;
+    return kRef;
 }
 
 KeywordFilter KeywordFilter::make(const QString& accountId, const QString& keyword) {
@@ -26,12 +26,12 @@ KeywordFilter KeywordFilter::make(const QString& accountId, const QString& keywo
 }
 
 ClassRef UserFilter::classRef() {
-    static const ClassRef ref = nuvra::model::declareCheckedClass(
+    static const ClassRef kRef = nuvra::model::declareCheckedClass(
         ObjectSchema(QStringLiteral("UserFilter"),
                      {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("userId")),
                       Property::text(QStringLiteral("userScreenName"))}),
         {"accountId", "userId", "userScreenName"});
-    return ref;
+    return kRef;
 }
 
 UserFilter UserFilter::make(const QString& accountId, const QString& userId, const QString& userScreenName) {
@@ -43,11 +43,11 @@ UserFilter UserFilter::make(const QString& accountId, const QString& userId, con
 }
 
 ClassRef ClientFilter::classRef() {
-    static const ClassRef ref = nuvra::model::declareCheckedClass(
+    static const ClassRef kRef = nuvra::model::declareCheckedClass(
         ObjectSchema(QStringLiteral("ClientFilter"),
                      {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("client"))}),
         {"accountId", "client"});
-    return ref;
+    return kRef;
 }
 
 ClientFilter ClientFilter::make(const QString& accountId, const QString& client) {

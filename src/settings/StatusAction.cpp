@@ -21,13 +21,13 @@ std::optional<StatusAction> statusActionFromName(const QString& name) {
 }
 
 const QList<StatusAction>& allStatusActions() {
-    static const QList<StatusAction> all = [] {
+    static const QList<StatusAction> kAll = [] {
         QList<StatusAction> actions;
         for (int i = 0; i < int(std::size(kActionNames)); ++i)
             actions.append(StatusAction(i));
         return actions;
     }();
-    return all;
+    return kAll;
 }
 
 QString statusActionTitle(StatusAction action) {

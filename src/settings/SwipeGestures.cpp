@@ -33,9 +33,9 @@ std::optional<QList<StatusAction>> decodeActions(const QJsonValue& value) {
 } // namespace
 
 const SwipeGestures& SwipeGestures::builtIn() {
-    static const SwipeGestures gestures{{StatusAction::reply, StatusAction::quote},
-                                        {StatusAction::like, StatusAction::retweet, StatusAction::bookmark}};
-    return gestures;
+    static const SwipeGestures kGestures{{StatusAction::reply, StatusAction::quote},
+                                         {StatusAction::like, StatusAction::retweet, StatusAction::bookmark}};
+    return kGestures;
 }
 
 QByteArray SwipeGestures::encode() const {

@@ -86,7 +86,7 @@ QString iconFilePath(int index) {
 }
 
 int storedIndex() {
-    const std::optional<QString> name = settings::Default::alternateIconName.get();
+    const std::optional<QString> name = settings::Default::kAlternateIconName.get();
     if (!name)
         return 0;
     const auto& icons = IconPickerViewCell::icons();
@@ -102,11 +102,11 @@ void choose(int index) {
         return;
     applyToWindows(index);
     if (index == 0) {
-        settings::Default::alternateIconName.remove();
+        settings::Default::kAlternateIconName.remove();
         removeDesktopEntry();
         return;
     }
-    settings::Default::alternateIconName.set(icons[size_t(index)].first);
+    settings::Default::kAlternateIconName.set(icons[size_t(index)].first);
     if (!writeDesktopEntry(index))
         qCWarning(lcApp) << "the desktop entry keeps its icon:" << desktopEntryPath()
                          << "is the user's own or could not be written";

@@ -39,7 +39,7 @@ void post(QLatin1StringView name, const QObject* object) {
 }
 
 // The sample status's picture, a resource of the application.
-const QString mediaPreviewResource = QStringLiteral(":/nuvra/media_preview.png");
+const QString kMediaPreviewResource = QStringLiteral(":/nuvra/media_preview.png");
 
 // A status that is never stored: a line of verse from the product's own account, ten minutes ago,
 // with one picture.
@@ -57,7 +57,7 @@ model::Status sampleStatus() {
     status.setUser(user);
     model::MediaEntity picture = model::MediaEntity::make();
     picture.setType(model::MediaEntity::Type::photo);
-    picture.setMediaUrl(QStringLiteral("qrc") + mediaPreviewResource);
+    picture.setMediaUrl(QStringLiteral("qrc") + kMediaPreviewResource);
     picture.setAspectRatio(16.0 / 9.0);
     auto media = status.mediaEntities();
     media.append(picture);
@@ -79,17 +79,17 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
     roundAvatars_ =
         new kit::FormSwitchRow(QStringLiteral("Use round avatars"), platform::settings::roundAvatar(), [this](bool on) {
             platform::settings::setRoundAvatar(on);
-            post(status::AvatarView::shapeChangeNotification, this);
+            post(status::AvatarView::kShapeChangeNotification, this);
         });
     fullsizeMedia_ = new kit::FormSwitchRow(QStringLiteral("Show full size timeline images"),
                                             platform::settings::fullsizeMedia(), [this](bool on) {
                                                 platform::settings::setFullsizeMedia(on);
-                                                post(status::StatusTableViewCell::layoutChangeNotification, this);
+                                                post(status::StatusTableViewCell::kLayoutChangeNotification, this);
                                             });
     tweetActions_ = new kit::FormSwitchRow(QStringLiteral("Show tweet actions in timeline"),
                                            platform::settings::showTweetActions(), [this](bool on) {
                                                platform::settings::setShowTweetActions(on);
-                                               post(status::StatusTableViewCell::layoutChangeNotification, this);
+                                               post(status::StatusTableViewCell::kLayoutChangeNotification, this);
                                                reloadPreview();
                                            });
     form_->addSection(QString(), {themeRow_, roundAvatars_, fullsizeMedia_, tweetActions_});
@@ -99,8 +99,8 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
         const int value = int(layoutRows_.size());
         auto* row = new kit::FormValueRow(title);
         connect(row, &kit::FormValueRow::activated, this, [this, value] {
-            settings::Default::statusCellLayout.set(value);
-            post(status::StatusTableViewCell::layoutChangeNotification, nullptr);
+            settings::Default::kStatusCellLayout.set(value);
+            post(status::StatusTableViewCell::kLayoutChangeNotification, nullptr);
             reloadPreview();
             refreshChecks();
         });
@@ -120,7 +120,7 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
                                                                               : QStringLiteral("Relative"));
         connect(row, &kit::FormValueRow::activated, this, [this, value] {
             platform::settings::setDateFormat(value);
-            post(status::TimestampLabel::formatChangeNotification, this);
+            post(status::TimestampLabel::kFormatChangeNotification, this);
             refreshChecks();
         });
         dateFormatRows_.push_back(row);
@@ -135,7 +135,7 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
 }
 
 void AppearanceSettingsViewController::refreshChecks() {
-    const int layout = settings::Default::statusCellLayout.get();
+    const int layout = settings::Default::kStatusCellLayout.get();
     for (size_t i = 0; i < layoutRows_.size(); ++i)
         layoutRows_[i]->setAccessory(int(i) == layout ? kit::FormValueRow::Accessory::checkmark
                                                       : kit::FormValueRow::Accessory::none);
@@ -148,11 +148,11 @@ void AppearanceSettingsViewController::refreshChecks() {
 
 void AppearanceSettingsViewController::reloadPreview() {
     delete preview_;
-    preview_ = new status::StatusTableViewCell(QString(status::StatusTableViewCell::identifier), previewContainer_);
+    preview_ = new status::StatusTableViewCell(QString(status::StatusTableViewCell::kIdentifier), previewContainer_);
     preview_->configure(sampleStatus());
     // The image loader fetches from the network only: the picture of the resource goes in by hand,
     // as the avatar's does.
-    preview_->mediaView()->views()[0]->setPixmap(QPixmap(mediaPreviewResource));
+    preview_->mediaView()->views()[0]->setPixmap(QPixmap(kMediaPreviewResource));
     preview_->avatar()->setPixmap(
         kit::Icons::pixmap(QStringLiteral("Logo"), QSize(48, 48), Qt::white, devicePixelRatioF()));
     kit::setPaletteColors(preview_->avatar(), {{QPalette::Window, app::colorFromHex(u"555")}});

@@ -177,9 +177,9 @@ int FiltersViewController::heightForFooterInSection(const kit::TableView&, int s
 }
 
 QWidget* FiltersViewController::viewForHeaderInSection(kit::TableView&, int section) {
-    static const QString titles[] = {QStringLiteral("Muted words"), QStringLiteral("Muted users"),
-                                     QStringLiteral("Muted applications")};
-    return list_->sectionHeader(titles[section]);
+    static const QString kTitles[] = {QStringLiteral("Muted words"), QStringLiteral("Muted users"),
+                                      QStringLiteral("Muted applications")};
+    return list_->sectionHeader(kTitles[section]);
 }
 
 QWidget* FiltersViewController::viewForFooterInSection(kit::TableView&, int section) {
@@ -273,7 +273,7 @@ void FiltersViewController::deleteRow(kit::IndexPath path) {
     const auto client = model::storedAccountClient(accountId_);
     const auto failed = [screenName](const QString& why) {
         platform::NotificationCenter::defaultCenter().post(
-            app::EventObserver::genericError, nullptr,
+            app::EventObserver::kGenericError, nullptr,
             {{QStringLiteral("message"), tr("Could not unmute @%1: %2").arg(screenName, why)}});
     };
     if (!client) {

@@ -64,25 +64,25 @@ Settings::Settings(QObject* parent) : QObject(parent) {
         theme_ = Theme::system;
     else
         theme_ = app::ThemeSettings::selectedThemeStyle() == 1 ? Theme::dark : Theme::light;
-    layout_ = Layout(settings::Default::statusCellLayout.get());
+    layout_ = Layout(settings::Default::kStatusCellLayout.get());
     dateFormat_ =
         platform::settings::dateFormat() == QStringLiteral("absolute") ? DateFormat::absolute : DateFormat::relative;
     textSize_ = app::ThemeSettings::textSize();
-    useCompactLayout_ = settings::Default::useCompactLayout.get();
-    columnSize_ = settings::Default::columnSize.get();
+    useCompactLayout_ = settings::Default::kUseCompactLayout.get();
+    columnSize_ = settings::Default::kColumnSize.get();
 }
 
 void Settings::setUseCompactLayout(bool on) {
     useCompactLayout_ = on;
-    settings::Default::useCompactLayout.set(on);
-    postSettingChange(mainLayoutChangeNotification);
+    settings::Default::kUseCompactLayout.set(on);
+    postSettingChange(kMainLayoutChangeNotification);
     emit changed();
 }
 
 void Settings::setUseRoundAvatars(bool on) {
     useRoundAvatars_ = on;
     platform::settings::setRoundAvatar(on);
-    postSettingChange(status::AvatarView::shapeChangeNotification, this);
+    postSettingChange(status::AvatarView::kShapeChangeNotification, this);
     emit changed();
 }
 
@@ -95,8 +95,8 @@ void Settings::setTheme(Theme theme) {
 
 void Settings::setLayout(Layout layout) {
     layout_ = layout;
-    settings::Default::statusCellLayout.set(int(layout));
-    postSettingChange(status::StatusTableViewCell::layoutChangeNotification);
+    settings::Default::kStatusCellLayout.set(int(layout));
+    postSettingChange(status::StatusTableViewCell::kLayoutChangeNotification);
     emit changed();
 }
 
@@ -104,7 +104,7 @@ void Settings::setDateFormat(DateFormat format) {
     dateFormat_ = format;
     platform::settings::setDateFormat(format == DateFormat::absolute ? QStringLiteral("absolute")
                                                                      : QStringLiteral("relative"));
-    postSettingChange(status::TimestampLabel::formatChangeNotification);
+    postSettingChange(status::TimestampLabel::kFormatChangeNotification);
     emit changed();
 }
 
@@ -116,8 +116,8 @@ void Settings::setTextSize(double size) {
 
 void Settings::setColumnSize(double size) {
     columnSize_ = size;
-    settings::Default::columnSize.set(size);
-    postSettingChange(columnSizeChangeNotification);
+    settings::Default::kColumnSize.set(size);
+    postSettingChange(kColumnSizeChangeNotification);
     emit changed();
 }
 
@@ -191,18 +191,18 @@ GeneralSettings::GeneralSettings(Settings* settings, SettingsScreensDelegate* de
 
 QList<kit::FormValueRow*> GeneralSettings::accountRows() const {
     QList<kit::FormValueRow*> out;
-    for (QWidget* row : form_->rows(columnsSection))
+    for (QWidget* row : form_->rows(kColumnsSection))
         if (auto* setting = qobject_cast<kit::FormValueRow*>(row); setting && !row->property("deleted").toBool())
             out.append(setting);
     return out;
 }
 
 bool GeneralSettings::showsColumnSections() const {
-    return form_->isSectionVisible(columnsSection) && form_->isSectionVisible(columnSizeSection);
+    return form_->isSectionVisible(kColumnsSection) && form_->isSectionVisible(kColumnSizeSection);
 }
 
 void GeneralSettings::readAccounts() {
-    for (QWidget* row : form_->rows(columnsSection)) {
+    for (QWidget* row : form_->rows(kColumnsSection)) {
         row->setProperty("deleted", true);
         row->hide();
         row->deleteLater();
@@ -220,14 +220,14 @@ void GeneralSettings::readAccounts() {
             if (!chosen.isNull() && delegate_)
                 delegate_->presentColumnsEditor(chosen);
         });
-        form_->addRow(columnsSection, row);
+        form_->addRow(kColumnsSection, row);
     }
 }
 
 void GeneralSettings::refresh() {
     const bool columns = !settings_->useCompactLayout();
-    form_->setSectionVisible(columnsSection, columns);
-    form_->setSectionVisible(columnSizeSection, columns);
+    form_->setSectionVisible(kColumnsSection, columns);
+    form_->setSectionVisible(kColumnSizeSection, columns);
     compactLayout_->toggle()->setChecked(settings_->useCompactLayout());
     roundAvatars_->toggle()->setChecked(settings_->useRoundAvatars());
     for (size_t i = 0; i < themeRows_.size(); ++i)

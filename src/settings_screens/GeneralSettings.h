@@ -89,8 +89,8 @@ public:
     kit::FormValueRow* feedbackRow() const { return feedback_; }
     bool showsColumnSections() const;
 
-    static constexpr int columnsSection = 1;
-    static constexpr int columnSizeSection = 2;
+    static constexpr int kColumnsSection = 1;
+    static constexpr int kColumnSizeSection = 2;
 
 private:
     void readAccounts();

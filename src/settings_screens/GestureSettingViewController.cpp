@@ -90,7 +90,7 @@ QString gestureActionIcon(StatusAction action) {
 
 GestureSettingViewController::GestureSettingViewController(QWidget* parent)
     : QWidget(parent),
-      gestures_(settings::Default::swipeGestures.get()),
+      gestures_(settings::Default::kSwipeGestures.get()),
       list_(new kit::EditableList(this, QStringLiteral("Swipe Gestures"),
                                   [this](kit::IndexPath path) { deleteRow(path); })),
       tableView_(list_->tableView()) {
@@ -112,7 +112,7 @@ const QList<StatusAction>& GestureSettingViewController::side(int section) const
 }
 
 void GestureSettingViewController::save() {
-    settings::Default::swipeGestures.set(gestures_);
+    settings::Default::kSwipeGestures.set(gestures_);
 }
 
 QList<StatusAction> GestureSettingViewController::addableActions(int section) const {
@@ -124,7 +124,7 @@ QList<StatusAction> GestureSettingViewController::addableActions(int section) co
 }
 
 void GestureSettingViewController::addAction(int section, StatusAction action) {
-    if (side(section).contains(action) || side(section).size() >= maximumActions)
+    if (side(section).contains(action) || side(section).size() >= kMaximumActions)
         return;
     side(section).append(action);
     save();
@@ -180,7 +180,7 @@ void GestureSettingViewController::moveRow(kit::TableView&, kit::IndexPath from,
 }
 
 int GestureSettingViewController::heightForFooterInSection(const kit::TableView&, int section) const {
-    return side(section).size() < maximumActions ? 44 : 0;
+    return side(section).size() < kMaximumActions ? 44 : 0;
 }
 
 QWidget* GestureSettingViewController::viewForHeaderInSection(kit::TableView&, int section) {
@@ -188,7 +188,7 @@ QWidget* GestureSettingViewController::viewForHeaderInSection(kit::TableView&, i
 }
 
 QWidget* GestureSettingViewController::viewForFooterInSection(kit::TableView&, int section) {
-    if (side(section).size() >= maximumActions)
+    if (side(section).size() >= kMaximumActions)
         return nullptr;
     // The table owns the band and deletes it when it leaves; its button goes with it.
     auto* band = new QWidget;

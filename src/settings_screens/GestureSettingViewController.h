@@ -27,7 +27,7 @@ class GestureSettingViewController : public QWidget,
     Q_OBJECT
 public:
     enum Section { rightSection = 0, leftSection = 1 };
-    static constexpr int maximumActions = 3;
+    static constexpr int kMaximumActions = 3;
 
     explicit GestureSettingViewController(QWidget* parent = nullptr);
 

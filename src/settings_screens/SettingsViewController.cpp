@@ -32,7 +32,7 @@ const std::pair<const char*, const char*> kInstallable[] = {
     {"Brave", "brave"}, {"Firefox", "firefox"}, {"Firefox Focus", "firefox-focus"}, {"Google Chrome", "googlechrome"}};
 
 QString storedBrowser() {
-    return settings::Default::webBrowser.get().value_or(QStringLiteral("nuvra"));
+    return settings::Default::kWebBrowser.get().value_or(QStringLiteral("nuvra"));
 }
 
 QPixmap iconPixmap(const QColor& background, int size, qreal ratio) {
@@ -55,14 +55,14 @@ QPixmap iconPixmap(const QColor& background, int size, qreal ratio) {
 // ---- icon strip -----------------------------------------------------------------------------------
 
 const std::vector<std::pair<QString, QColor>>& IconPickerViewCell::icons() {
-    static const std::vector<std::pair<QString, QColor>> list = {
+    static const std::vector<std::pair<QString, QColor>> kList = {
         {QStringLiteral("Nuvra"), QColor(0x1d, 0x9b, 0xf0)},
         {QStringLiteral("Icon-Alt-3"), QColor(0x22, 0x22, 0x28)},
         {QStringLiteral("Icon-Alt-1"), QColor(0xe0, 0x4f, 0x5f)},
         {QStringLiteral("Icon-Alt-2"), QColor(0x2f, 0xb3, 0x6d)},
         {QStringLiteral("Icon-Alt-5"), QColor(0x8e, 0x5c, 0xd9)},
     };
-    return list;
+    return kList;
 }
 
 QIcon IconPickerViewCell::iconAt(int index) {
@@ -141,12 +141,12 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
             browsers_.emplace_back(QString::fromLatin1(title), QString::fromLatin1(id));
     const QString stored = storedBrowser();
     if (std::none_of(browsers_.begin(), browsers_.end(), [&](const auto& entry) { return entry.second == stored; }))
-        settings::Default::webBrowser.set(QStringLiteral("safari"));
+        settings::Default::kWebBrowser.set(QStringLiteral("safari"));
 
     if (delegate_ && delegate_->offersColumnCount()) {
         smallColumns_ =
-            kit::boundSwitchRow(QStringLiteral("Use Small Columns"), settings::Default::useSmallColumns, [](bool) {
-                platform::NotificationCenter::defaultCenter().post(QString(app::columnsUpdatedNotification));
+            kit::boundSwitchRow(QStringLiteral("Use Small Columns"), settings::Default::kUseSmallColumns, [](bool) {
+                platform::NotificationCenter::defaultCenter().post(QString(app::kColumnsUpdatedNotification));
             });
         form_->addSection(QString(), {smallColumns_});
     }
@@ -175,7 +175,7 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
     for (const auto& [title, id] : browsers_) {
         auto* row = new kit::FormValueRow(title);
         connect(row, &kit::FormValueRow::activated, this, [this, id = id] {
-            settings::Default::webBrowser.set(id);
+            settings::Default::kWebBrowser.set(id);
             refreshBrowsers();
         });
         browserRows_.push_back(row);

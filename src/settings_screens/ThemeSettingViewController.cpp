@@ -136,8 +136,8 @@ ThemeSelectionViewCell::ThemeSelectionViewCell(std::function<void(const app::The
 }
 
 void ThemeSelectionViewCell::refresh(const QColor& tint) {
-    const QString light = settings::Default::selectedLightTheme.get()->name();
-    const QString dark = settings::Default::selectedDarkTheme.get()->name();
+    const QString light = settings::Default::kSelectedLightTheme.get()->name();
+    const QString dark = settings::Default::kSelectedDarkTheme.get()->name();
     for (ThemeTile* tile : light_)
         tile->setSelected(tile->theme()->name() == light, tint);
     for (ThemeTile* tile : dark_)
@@ -174,14 +174,14 @@ TintPickerViewCell::TintPickerViewCell(QWidget* parent)
 }
 
 void TintPickerViewCell::didSelectColor(const QColor& color) {
-    settings::Default::tintColor.set(color);
-    settings::Default::mutedTintColor.set(app::withAlpha(color, 0.7));
+    settings::Default::kTintColor.set(color);
+    settings::Default::kMutedTintColor.set(app::withAlpha(color, 0.7));
     app::Theme::apply();
 }
 
 void TintPickerViewCell::reset() {
-    settings::Default::tintColor.set(std::nullopt);
-    settings::Default::mutedTintColor.set(std::nullopt);
+    settings::Default::kTintColor.set(std::nullopt);
+    settings::Default::kMutedTintColor.set(std::nullopt);
     app::Theme::apply();
 }
 
@@ -216,9 +216,9 @@ ThemeSettingViewController::ThemeSettingViewController(QWidget* parent)
     styleRow_->setEnabledStyle(!app::ThemeSettings::useSystemTintMode());
     palettesRow_ = new ThemeSelectionViewCell([](const app::ThemePtr& theme) {
         if (theme->style() == app::ThemeStyle::Dark)
-            settings::Default::selectedDarkTheme.set(*theme);
+            settings::Default::kSelectedDarkTheme.set(*theme);
         else
-            settings::Default::selectedLightTheme.set(*theme);
+            settings::Default::kSelectedLightTheme.set(*theme);
         applyTheme();
     });
     form_->addSection(QStringLiteral("Theme"), {systemRow_, styleRow_, palettesRow_});

@@ -14,8 +14,8 @@ void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activi
     if (!activity)
         return;
     std::optional<QString> accountId;
-    if (activity->userInfo.contains(app::ActivityKeys::accountId))
-        accountId = activity->userInfo.value(app::ActivityKeys::accountId).toString();
+    if (activity->userInfo.contains(app::ActivityKeys::kAccountId))
+        accountId = activity->userInfo.value(app::ActivityKeys::kAccountId).toString();
     const model::Account account = resolveAccount(accountId);
     // A column whose account, list or saved search is gone opens no window and is not kept for
     // the next launch.
@@ -24,7 +24,7 @@ void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activi
         return;
     activity_ = activity;
     accountId_ = account.id();
-    if (const QString query = activity->userInfo.value(app::ActivityKeys::searchQuery).toString(); !query.isEmpty())
+    if (const QString query = activity->userInfo.value(app::ActivityKeys::kSearchQuery).toString(); !query.isEmpty())
         layout::showColumnWindowSearch(column, query);
     // The results shown come back at the next launch.
     if (auto* stack = qobject_cast<kit::NavigationStack*>(column))
@@ -34,15 +34,15 @@ void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activi
             QVariantMap& info = activity_->userInfo;
             const std::optional<QString> query = layout::columnWindowSearchQuery(stack);
             const std::optional<QString> kept =
-                info.contains(app::ActivityKeys::searchQuery)
-                    ? std::optional(info.value(app::ActivityKeys::searchQuery).toString())
+                info.contains(app::ActivityKeys::kSearchQuery)
+                    ? std::optional(info.value(app::ActivityKeys::kSearchQuery).toString())
                     : std::nullopt;
             if (query == kept)
                 return;
             if (query)
-                info.insert(app::ActivityKeys::searchQuery, *query);
+                info.insert(app::ActivityKeys::kSearchQuery, *query);
             else
-                info.remove(app::ActivityKeys::searchQuery);
+                info.remove(app::ActivityKeys::kSearchQuery);
             emit restorationChanged();
         });
     auto* host = new app::EventBannerHost(column);
@@ -59,15 +59,16 @@ void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activi
 }
 
 bool ColumnSceneDelegate::shows(const app::UserActivity& activity) const {
-    if (!activity_ || activity.activityType != app::ActivityTypes::column)
+    if (!activity_ || activity.activityType != app::ActivityTypes::kColumn)
         return false;
     std::optional<QString> accountId;
-    if (activity.userInfo.contains(app::ActivityKeys::accountId))
-        accountId = activity.userInfo.value(app::ActivityKeys::accountId).toString();
+    if (activity.userInfo.contains(app::ActivityKeys::kAccountId))
+        accountId = activity.userInfo.value(app::ActivityKeys::kAccountId).toString();
     if (resolveAccount(accountId).id() != accountId_)
         return false;
     // Compared as text: a restored activity's numbers come back from the settings file.
-    for (const QString& key : {app::ActivityKeys::columnType, app::ActivityKeys::listId, app::ActivityKeys::searchId})
+    for (const QString& key :
+         {app::ActivityKeys::kColumnType, app::ActivityKeys::kListId, app::ActivityKeys::kSearchId})
         if (activity_->userInfo.value(key).toString() != activity.userInfo.value(key).toString())
             return false;
     return true;

@@ -54,7 +54,7 @@ void ComposeSceneDelegate::connect(const std::optional<app::UserActivity>& activ
         return;
     const QVariantMap& info = activity->userInfo;
     std::optional<QString> accountId;
-    if (const QVariant id = info.value(app::ActivityKeys::accountId); id.metaType() == QMetaType::fromType<QString>())
+    if (const QVariant id = info.value(app::ActivityKeys::kAccountId); id.metaType() == QMetaType::fromType<QString>())
         accountId = id.toString();
     account_ = resolveAccount(accountId);
     if (account_.isNull())
@@ -62,19 +62,19 @@ void ComposeSceneDelegate::connect(const std::optional<app::UserActivity>& activ
     activity_ = activity;
     activity_->objects.clear();
     std::optional<QString> text;
-    if (info.contains(app::ActivityKeys::initialText))
-        text = info.value(app::ActivityKeys::initialText).toString();
+    if (info.contains(app::ActivityKeys::kInitialText))
+        text = info.value(app::ActivityKeys::kInitialText).toString();
     std::optional<QImage> image;
-    if (info.contains(app::ActivityKeys::initialImage)) {
-        const QImage decoded = QImage::fromData(info.value(app::ActivityKeys::initialImage).toByteArray());
+    if (info.contains(app::ActivityKeys::kInitialImage)) {
+        const QImage decoded = QImage::fromData(info.value(app::ActivityKeys::kInitialImage).toByteArray());
         if (!decoded.isNull())
             image = decoded;
     }
     const model::Status inReplyTo =
-        statusOf(*activity, app::ActivityKeys::inReplyTo, app::ActivityKeys::inReplyToId, account_.id());
+        statusOf(*activity, app::ActivityKeys::kInReplyTo, app::ActivityKeys::kInReplyToId, account_.id());
     const model::Status quoting =
-        statusOf(*activity, app::ActivityKeys::quoting, app::ActivityKeys::quotingId, account_.id());
-    const model::StatusUpdateDraft kept = keptDraft(account_.id(), info.value(app::ActivityKeys::keptDraft));
+        statusOf(*activity, app::ActivityKeys::kQuoting, app::ActivityKeys::kQuotingId, account_.id());
+    const model::StatusUpdateDraft kept = keptDraft(account_.id(), info.value(app::ActivityKeys::kKeptDraft));
     if (kept.isNull()) {
         composer_ = new compose_screens::ComposeViewController(account_, text, inReplyTo, quoting, image);
     } else {
@@ -106,21 +106,21 @@ void ComposeSceneDelegate::keptDraftChanged() {
     if (!activity_ || !composer_)
         return;
     QVariantMap& info = activity_->userInfo;
-    info.remove(app::ActivityKeys::initialText);
-    info.remove(app::ActivityKeys::initialImage);
-    info.insert(app::ActivityKeys::accountId, composer_->account().id());
+    info.remove(app::ActivityKeys::kInitialText);
+    info.remove(app::ActivityKeys::kInitialImage);
+    info.insert(app::ActivityKeys::kAccountId, composer_->account().id());
     const auto setId = [&info](const QString& key, const model::Status& status) {
         if (status.isNull())
             info.remove(key);
         else
             info.insert(key, status.id());
     };
-    setId(app::ActivityKeys::inReplyToId, composer_->inReplyTo());
-    setId(app::ActivityKeys::quotingId, composer_->quoting());
+    setId(app::ActivityKeys::kInReplyToId, composer_->inReplyTo());
+    setId(app::ActivityKeys::kQuotingId, composer_->quoting());
     if (const std::optional<QDateTime>& createdAt = composer_->keptDraftCreatedAt())
-        info.insert(app::ActivityKeys::keptDraft, createdAt->toMSecsSinceEpoch());
+        info.insert(app::ActivityKeys::kKeptDraft, createdAt->toMSecsSinceEpoch());
     else
-        info.remove(app::ActivityKeys::keptDraft);
+        info.remove(app::ActivityKeys::kKeptDraft);
     emit restorationChanged();
 }
 

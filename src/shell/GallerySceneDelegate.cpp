@@ -50,15 +50,15 @@ void GallerySceneDelegate::connect(const std::optional<app::UserActivity>& activ
         return;
     const QVariantMap& info = activity->userInfo;
     QWidget* root = nullptr;
-    if (const std::optional<QUrl> video = videoAddress(info.value(app::ActivityKeys::videoUrl))) {
-        const QVariant gifValue = info.value(app::ActivityKeys::isGif);
+    if (const std::optional<QUrl> video = videoAddress(info.value(app::ActivityKeys::kVideoUrl))) {
+        const QVariant gifValue = info.value(app::ActivityKeys::kIsGif);
         const bool gif = gifValue.typeId() == QMetaType::Bool && gifValue.toBool();
         auto* player = new media::VideoViewController(playable(*video, gif));
         player->setShowsPlaybackControls(!gif);
         root = player;
         hideSemaphoreButtons_ = false;
     } else {
-        const QVariant entities = info.value(app::ActivityKeys::entities);
+        const QVariant entities = info.value(app::ActivityKeys::kEntities);
         if (!entities.canConvert<QVariantList>())
             return;
         QList<QUrl> urls;
@@ -77,14 +77,14 @@ void GallerySceneDelegate::connect(const std::optional<app::UserActivity>& activ
         if (urls.isEmpty())
             return;
         bool ok = false;
-        const int position = info.value(app::ActivityKeys::position).toInt(&ok);
+        const int position = info.value(app::ActivityKeys::kPosition).toInt(&ok);
         root =
             new media::ImageGalleryViewController(urls, ok && position >= 0 && position < urls.size() ? position : 0);
     }
     DesktopWindow* window = makeWindow();
     window->setRootViewController(root);
     window->setWindowTitle(root->windowTitle());
-    window->setFixedSize(initialSize);
+    window->setFixedSize(kInitialSize);
     window->show();
     window->raise();
     window->activateWindow();

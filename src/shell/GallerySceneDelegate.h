@@ -13,7 +13,7 @@ namespace nuvra::shell {
 class GallerySceneDelegate : public SceneDelegate {
     Q_OBJECT
 public:
-    static constexpr QSize initialSize{1024, 760};
+    static constexpr QSize kInitialSize{1024, 760};
 
     explicit GallerySceneDelegate(QObject* parent = nullptr);
 

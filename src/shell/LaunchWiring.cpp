@@ -26,11 +26,11 @@ LaunchWiring::LaunchWiring(const QString& instanceServerName) {
     api::TwitterClient::setAuthorizePageOpener(
         [instanceServerName](const QUrl& page) { return openAuthorizePage(instanceServerName, page); });
     model::AppGroupExport::setTintColorSource(
-        [] { return app::hexString(settings::Default::selectedLightTheme.get()->resolvedTint()); });
+        [] { return app::hexString(settings::Default::kSelectedLightTheme.get()->resolvedTint()); });
     app::Theme::setPaletteSource([]() -> std::optional<std::pair<app::ThemePtr, app::ThemePtr>> {
         if (layout::interfaceIdiom() == layout::InterfaceIdiom::desktop)
             return std::nullopt;
-        return std::pair(settings::Default::selectedLightTheme.get(), settings::Default::selectedDarkTheme.get());
+        return std::pair(settings::Default::kSelectedLightTheme.get(), settings::Default::kSelectedDarkTheme.get());
     });
     app::Theme::reloadResolver();
     media::registerPhotoServiceLoader();

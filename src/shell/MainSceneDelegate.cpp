@@ -47,7 +47,7 @@ using model::Account;
 
 namespace {
 
-constexpr int followNetworkAfterFirstFrameMs = 1000;
+constexpr int kFollowNetworkAfterFirstFrameMs = 1000;
 
 // A route's query value; an empty one names nothing to show.
 std::optional<QString> queryValue(const QUrl& url, const QString& name) {
@@ -70,8 +70,8 @@ MainSceneDelegate::MainSceneDelegate(QObject* parent)
                      [this](Qt::ApplicationState state) { applicationStateChanged(state); });
     // Posted on the main thread; the observation ends with this delegate.
     sessionEndObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
-        api::accountSessionDidEndNotification, [this](const platform::Notification& notification) {
-            accountSessionDidEnd(notification.userInfo.value(api::sessionAccountIdKey).toString());
+        api::kAccountSessionDidEndNotification, [this](const platform::Notification& notification) {
+            accountSessionDidEnd(notification.userInfo.value(api::kSessionAccountIdKey).toString());
         });
 }
 
@@ -88,10 +88,10 @@ MainSceneDelegate::~MainSceneDelegate() = default;
 
 void MainSceneDelegate::connect(const std::optional<app::UserActivity>& activity) {
     DesktopWindow* window = makeWindow();
-    window->resize(settings::Default::useCompactLayout.get() ? 640 : 1300, 860);
+    window->resize(settings::Default::kUseCompactLayout.get() ? 640 : 1300, 860);
     std::optional<QString> restoredId;
     if (activity) {
-        const QVariant id = activity->userInfo.value(app::ActivityKeys::accountId);
+        const QVariant id = activity->userInfo.value(app::ActivityKeys::kAccountId);
         if (id.metaType() == QMetaType::fromType<QString>())
             restoredId = id.toString();
     }
@@ -111,7 +111,7 @@ void MainSceneDelegate::connect(const std::optional<app::UserActivity>& activity
     // Following the system's network state loads a plug-in that asks the desktop's network service;
     // it waits until the window is on screen and the launch's rows have come in.
     runAfterFirstFrame(window, [] {
-        QTimer::singleShot(followNetworkAfterFirstFrameMs, qApp,
+        QTimer::singleShot(kFollowNetworkAfterFirstFrameMs, qApp,
                            [] { timelines::NetworkReachability::followTheSystem(); });
     });
 }
@@ -215,9 +215,9 @@ void MainSceneDelegate::handleShortcutItem(const ShortcutItem& item) {
 }
 
 std::optional<app::UserActivity> MainSceneDelegate::stateRestorationActivity() const {
-    app::UserActivity activity{app::ActivityTypes::main, {}};
+    app::UserActivity activity{app::ActivityTypes::kMain, {}};
     if (!accountId_.isEmpty())
-        activity.userInfo.insert(app::ActivityKeys::accountId, accountId_);
+        activity.userInfo.insert(app::ActivityKeys::kAccountId, accountId_);
     return activity;
 }
 
@@ -390,13 +390,13 @@ void MainSceneDelegate::handle(const QUrl& url) {
     } else if (host == QLatin1String("tweet")) {
         if (const auto id = queryValue(url, QStringLiteral("id"))) {
             dismissPresented();
-            platform::NotificationCenter::defaultCenter().post(showTweetNotification, nullptr,
+            platform::NotificationCenter::defaultCenter().post(kShowTweetNotification, nullptr,
                                                                {{QStringLiteral("id"), *id}});
         }
     } else if (host == QLatin1String("profile")) {
         if (const auto name = queryValue(url, QStringLiteral("screen_name"))) {
             dismissPresented();
-            platform::NotificationCenter::defaultCenter().post(showProfileNotification, nullptr,
+            platform::NotificationCenter::defaultCenter().post(kShowProfileNotification, nullptr,
                                                                {{QStringLiteral("screen_name"), *name}});
         }
     }
@@ -408,7 +408,7 @@ void MainSceneDelegate::showTweet(const model::ColumnType& column, const QUrl& u
         return;
     dismissPresented();
     platform::NotificationCenter::defaultCenter().post(
-        showTweetNotification, nullptr,
+        kShowTweetNotification, nullptr,
         {{QStringLiteral("id"), *id}, {QStringLiteral("column"), QVariant::fromValue(column)}});
 }
 

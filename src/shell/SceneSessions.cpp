@@ -163,7 +163,7 @@ MainSceneDelegate* SceneSessions::keyAccountMainScene() const {
 
 QList<SceneSessions::StoredScene> SceneSessions::storedScenes() {
     QList<StoredScene> scenes;
-    const auto stored = settings::Default::sceneSessions.get();
+    const auto stored = settings::Default::kSceneSessions.get();
     if (!stored)
         return scenes;
     for (const QVariant& value : *stored)
@@ -185,7 +185,7 @@ void SceneSessions::saveRestorationState() {
     for (SceneDelegate* scene : scenes_)
         if (const auto activity = scene->stateRestorationActivity())
             list.append(encode(*activity, scene->window()));
-    settings::Default::sceneSessions.set(list);
+    settings::Default::kSceneSessions.set(list);
 }
 
 bool SceneSessions::eventFilter(QObject* watched, QEvent* event) {
@@ -193,7 +193,7 @@ bool SceneSessions::eventFilter(QObject* watched, QEvent* event) {
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) && !quitting_ &&
         !frameSave_.isActive()) {
         // The frame is a member: it stops with the sessions.
-        frameSave_ = platform::Scheduler::shared().start(frameSaveDelay, false, [this] { saveRestorationState(); });
+        frameSave_ = platform::Scheduler::shared().start(kFrameSaveDelay, false, [this] { saveRestorationState(); });
     }
     return QObject::eventFilter(watched, event);
 }

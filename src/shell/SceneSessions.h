@@ -26,8 +26,8 @@ class SceneDelegate;
 class SceneSessions : public QObject {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView settingsKey = platform::SettingsKeys::sceneSessions;
-    static constexpr std::chrono::milliseconds frameSaveDelay{1000};
+    static constexpr QLatin1StringView kSettingsKey = platform::SettingsKeys::kSceneSessions;
+    static constexpr std::chrono::milliseconds kFrameSaveDelay{1000};
 
     // One stored window: what it shows and where it was.
     struct StoredScene {

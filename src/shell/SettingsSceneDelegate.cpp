@@ -76,8 +76,8 @@ QStringList SettingsSceneDelegate::paneTitles() {
 
 void SettingsSceneDelegate::connect(const std::optional<app::UserActivity>& activity) {
     std::optional<QString> accountId;
-    if (activity && activity->userInfo.value(app::ActivityKeys::accountId).typeId() == QMetaType::QString)
-        accountId = activity->userInfo.value(app::ActivityKeys::accountId).toString();
+    if (activity && activity->userInfo.value(app::ActivityKeys::kAccountId).typeId() == QMetaType::QString)
+        accountId = activity->userInfo.value(app::ActivityKeys::kAccountId).toString();
     account_ = resolveAccount(accountId);
     if (account_.isNull())
         return; // no account: no window
@@ -97,8 +97,8 @@ void SettingsSceneDelegate::connect(const std::optional<app::UserActivity>& acti
     DesktopWindow* window = makeWindow();
     window->setRootViewController(host);
     window->setWindowTitle(QStringLiteral("Settings"));
-    window->setMinimumSize(minimumSize);
-    window->resize(minimumSize);
+    window->setMinimumSize(kMinimumSize);
+    window->resize(kMinimumSize);
     window->installEventFilter(new CloseOnEscape(window));
     QObject::connect(panes_, &QListWidget::currentRowChanged, this, &SettingsSceneDelegate::showPane);
     panes_->setCurrentRow(general);

@@ -18,7 +18,7 @@ namespace nuvra::shell {
 class SettingsSceneDelegate : public SceneDelegate, public settings_screens::SettingsScreensDelegate {
     Q_OBJECT
 public:
-    static constexpr QSize minimumSize{670, 720};
+    static constexpr QSize kMinimumSize{670, 720};
 
     explicit SettingsSceneDelegate(QObject* parent = nullptr);
 

@@ -61,7 +61,7 @@ bool isInHomeTimelineRow(const QWidget* widget) {
         // timeline it reads.
         const auto* stored = dynamic_cast<const timelines::PersistedTimelineController*>(view->controller());
         return stored && !stored->timeline().isNull() &&
-               stored->timeline().object().className() == QLatin1String(model::HomeTimeline::className);
+               stored->timeline().object().className() == QLatin1String(model::HomeTimeline::kClassName);
     }
     return false;
 }

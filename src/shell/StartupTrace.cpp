@@ -75,8 +75,8 @@ struct Trace {
 };
 
 const Trace& trace() {
-    static const Trace t;
-    return t;
+    static const Trace kT;
+    return kT;
 }
 
 } // namespace

@@ -63,7 +63,7 @@ StoreProblem describeStoreProblem(const QString& path, const store::StoreError& 
         problem.informativeText =
             QStringLiteral("The disk that holds %1 needs at least %2 free for Nuvra's data store%3. Make room on "
                            "it, then try again. Your data is kept as it is.")
-                .arg(folder, megabytes(storeFreeSpaceNeeded),
+                .arg(folder, megabytes(kStoreFreeSpaceNeeded),
                      available >= 0 ? QStringLiteral(" (%1 free now)").arg(megabytes(available)) : QString());
         return problem;
     }

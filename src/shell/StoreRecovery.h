@@ -23,7 +23,7 @@ StoreProblem describeStoreProblem(const QString& path, const store::StoreError& 
 
 // The free space the store needs on its disk to open and write: its log grows to 16 MB before it is
 // copied into the file, and may grow by half as much again before it shrinks back.
-constexpr qint64 storeFreeSpaceNeeded = 32 * 1024 * 1024;
+constexpr qint64 kStoreFreeSpaceNeeded = 32 * 1024 * 1024;
 
 // Asks in a dialog: "Quit", and "Move Aside and Start Fresh" for a damaged file or "Try Again" for
 // anything else.

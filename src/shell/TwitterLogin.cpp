@@ -35,7 +35,7 @@ void TwitterLogin::start() {
         [arrived = platform::guarded(this, [this] { callbackArrived_ = true; })](const platform::Notification&) {
             platform::runOnMainNowOrLater(arrived);
         });
-    client_->beginSignIn(QUrl(callbackURL),
+    client_->beginSignIn(QUrl(kCallbackURL),
                          api::inContext(this, [this](const api::OAuthAccessToken& token,
                                                      const api::HTTPResponse&) { exchangeDidSucceed(token); }),
                          api::inContext(this, [this](const api::RequestError& error) { exchangeDidFail(error); }));

@@ -32,7 +32,7 @@ public:
 class TwitterLogin : public QObject {
     Q_OBJECT
 public:
-    static inline const QString callbackURL = QStringLiteral("nuvra-auth://");
+    static inline const QString kCallbackURL = QStringLiteral("nuvra-auth://");
 
     TwitterLogin(TwitterLoginDelegate* delegate, QObject* delegateObject,
                  std::shared_ptr<api::TwitterClient> client = api::TwitterClient::sharedSignInClient(),

@@ -16,7 +16,7 @@ bool& running() {
 } // namespace
 
 QString appSecret() {
-    return settings::Default::usageReportingAppSecret.get();
+    return settings::Default::kUsageReportingAppSecret.get();
 }
 
 void start(const QString&, const QList<Service>& services) {

@@ -10,7 +10,7 @@ namespace nuvra::status {
 AvatarView::AvatarView(QWidget* parent) : kit::ImageView(parent) {
     setContentMode(ContentMode::AspectFill);
     shapeObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(shapeChangeNotification), [this](const platform::Notification&) { updateShape(); });
+        QString(kShapeChangeNotification), [this](const platform::Notification&) { updateShape(); });
     updateShape();
     registerForThemeChanges();
 }

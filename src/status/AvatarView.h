@@ -15,7 +15,7 @@ namespace nuvra::status {
 class AvatarView : public kit::ImageView, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView shapeChangeNotification{"AvatarView_shapeChange"};
+    static constexpr QLatin1StringView kShapeChangeNotification{"AvatarView_shapeChange"};
 
     explicit AvatarView(QWidget* parent = nullptr);
 

@@ -52,7 +52,7 @@ CounterButton::CounterButton(const QString& image, const QString& selectedImage,
       selectedImage_(selectedImage.isEmpty() ? image : selectedImage) {
     button_->setIconName(image_);
     // A symbol at its text size in the middle of the 48-point button, not stretched over it.
-    button_->setImageInset((buttonHeight - iconSide) / 2);
+    button_->setImageInset((kButtonHeight - kIconSide) / 2);
     label_->setFont(systemFont(16));
     setCount(count);
     setHighlighted(false);
@@ -79,8 +79,8 @@ void CounterButton::setCount(qint64 count) {
 
 QSize CounterButton::sizeHint() const {
     const int labelHeight = label_->isHidden() ? 0 : label_->sizeHint().height();
-    return QSize(std::max(buttonHeight, label_->isHidden() ? 0 : label_->sizeHint().width()),
-                 buttonHeight + labelHeight);
+    return QSize(std::max(kButtonHeight, label_->isHidden() ? 0 : label_->sizeHint().width()),
+                 kButtonHeight + labelHeight);
 }
 
 void CounterButton::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
@@ -104,7 +104,7 @@ void CounterButton::resizeEvent(QResizeEvent* event) {
 
 void CounterButton::layoutParts() {
     const int labelHeight = label_->isHidden() ? 0 : label_->sizeHint().height();
-    const int buttonH = std::max(0, std::min(buttonHeight, height() - labelHeight));
+    const int buttonH = std::max(0, std::min(kButtonHeight, height() - labelHeight));
     button_->setGeometry(0, 0, width(), label_->isHidden() ? height() : buttonH);
     label_->setGeometry(0, buttonH, width(), labelHeight);
 }

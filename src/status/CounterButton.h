@@ -34,8 +34,8 @@ private:
 class CounterButton : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int buttonHeight = 48;
-    static constexpr int iconSide = 26;
+    static constexpr int kButtonHeight = 48;
+    static constexpr int kIconSide = 26;
 
     CounterButton(const QString& image, const QString& selectedImage, qint64 count, QWidget* parent = nullptr);
 

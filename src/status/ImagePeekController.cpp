@@ -36,7 +36,7 @@ void ImagePeekController::load() {
 
 QSize ImagePeekController::preferredContentSize(int width) const {
     const double ratio =
-        index_ >= 0 && index_ < entities_.size() ? mediaAspectRatio(entities_[index_]) : defaultMediaAspectRatio;
+        index_ >= 0 && index_ < entities_.size() ? mediaAspectRatio(entities_[index_]) : kDefaultMediaAspectRatio;
     return QSize(width, int(std::lround(width / ratio)));
 }
 

@@ -138,7 +138,7 @@ void InReplyToLabel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (!inactiveText_)
         return;
-    QTimer::singleShot(fadeDelay, this, &InReplyToLabel::fadeBack);
+    QTimer::singleShot(kFadeDelay, this, &InReplyToLabel::fadeBack);
 }
 
 void InReplyToLabel::fadeBack() {
@@ -146,7 +146,7 @@ void InReplyToLabel::fadeBack() {
         return;
     auto* fade = new QVariantAnimation(this);
     fade_ = fade;
-    fade->setDuration(fadeDuration);
+    fade->setDuration(kFadeDuration);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     const QColor from = selectedHighlightColor_;

@@ -35,8 +35,8 @@ public:
     QColor selectedHighlightColor() const { return selectedHighlightColor_; }
     bool isShowingPress() const { return inactiveText_.has_value(); }
     // The delay before the fade back and its length, in milliseconds.
-    static constexpr int fadeDelay = 10;
-    static constexpr int fadeDuration = 200;
+    static constexpr int kFadeDelay = 10;
+    static constexpr int kFadeDuration = 200;
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;

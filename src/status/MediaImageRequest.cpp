@@ -7,7 +7,7 @@ namespace nuvra::status {
 std::optional<kit::ImageRequest> imageRequestFor(const model::MediaEntity& entity) {
     kit::ImageRequest request;
     if (entity.type() == model::MediaEntity::Type::instagram) {
-        request.loader = kit::ImageLoader::shared().loaderNamed(photoServiceLoaderName);
+        request.loader = kit::ImageLoader::shared().loaderNamed(kPhotoServiceLoaderName);
         if (!request.loader)
             return std::nullopt;
     }

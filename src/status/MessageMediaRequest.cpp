@@ -37,13 +37,13 @@ public:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(30000);
         QPointer<QNetworkReply> reply = kit::ImageLoader::shared().network().get(request);
-        const std::shared_ptr<api::BoundedBody> body = api::BoundedBody::read(reply, maxMessageMediaBytes);
+        const std::shared_ptr<api::BoundedBody> body = api::BoundedBody::read(reply, kMaxMessageMediaBytes);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, body] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             std::optional<QByteArray> data =
                 reply->error() == QNetworkReply::NoError ? body->take(reply) : std::optional<QByteArray>();
             if (body->tooLarge())
-                done({}, QStringLiteral("The medium is larger than %1 MB").arg(maxMessageMediaBytes / (1024 * 1024)));
+                done({}, QStringLiteral("The medium is larger than %1 MB").arg(kMaxMessageMediaBytes / (1024 * 1024)));
             else if (!data || status < 200 || status >= 300)
                 done({}, reply->errorString().isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reply->errorString());
             else

@@ -12,7 +12,7 @@ namespace nuvra::status {
 
 // The largest medium of a direct message fetched (its pictures and animations); a longer answer
 // fails unread, by its announced length or as it arrives.
-constexpr qint64 maxMessageMediaBytes = 20 * 1024 * 1024;
+constexpr qint64 kMaxMessageMediaBytes = 20 * 1024 * 1024;
 
 // Whether an address lies on the message-media host of the settings: the same scheme, host and
 // port, over https (or plain http to a loopback host, the local service).

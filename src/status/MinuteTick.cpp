@@ -37,7 +37,7 @@ void add(Follower* follower) {
     platform::Scheduler& scheduler = platform::Scheduler::shared();
     if (!t.timer.isActive() || t.scheduler != &scheduler) {
         t.scheduler = &scheduler;
-        t.timer = scheduler.start(interval, true, tickAll);
+        t.timer = scheduler.start(kInterval, true, tickAll);
     }
 }
 

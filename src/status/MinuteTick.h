@@ -15,7 +15,7 @@ namespace nuvra::status {
 // follows it is shown. Main thread only.
 namespace MinuteTick {
 
-inline constexpr std::chrono::minutes interval{1};
+inline constexpr std::chrono::minutes kInterval{1};
 
 // Calls `tick` at every minute's tick while `widget` is shown, for as long as the widget lives.
 void followWhileShown(QWidget* widget, std::function<void()> tick);

@@ -104,7 +104,7 @@ void QuotedStatusView::layoutRegular() {
     stack->addWidget(inReplyTo);
     stack->addWidget(text);
     stack->addWidget(iv);
-    iv->setHeightForWidthRatio(defaultMediaAspectRatio);
+    iv->setHeightForWidthRatio(kDefaultMediaAspectRatio);
 }
 
 void QuotedStatusView::layoutCompact() {

@@ -47,7 +47,7 @@ struct StatusCellLayoutInput {
     bool showActionBar = true;
     // The media height per width in the regular and wide layouts (9/16, or 1 / the single
     // medium's ratio in fit mode); capped at maximumMediaHeight.
-    double mediaHeightMultiplier = defaultMediaHeightPerWidth;
+    double mediaHeightMultiplier = kDefaultMediaHeightPerWidth;
     // Heights of the variable views for a width.
     std::function<int(int)> inReplyToHeight;
     std::function<int(int)> textHeight;
@@ -56,21 +56,21 @@ struct StatusCellLayoutInput {
 };
 
 namespace StatusCellMetrics {
-inline constexpr int avatarSide = 48;
-inline constexpr int headerHeight = 18;
-inline constexpr int headerSpacing = 4;
-inline constexpr int verifiedSide = 18;
-inline constexpr int likedSide = 14;
-inline constexpr int retweetedSide = 16;
-inline constexpr int bodySpacing = 8;
-inline constexpr int maximumMediaHeight = 300;
-inline constexpr int compactMediaSide = 70;
-inline constexpr int compactRowSpacing = 6;
-inline constexpr int toggleSide = 30;
-inline constexpr int toggleImageInset = 4;
-inline constexpr int actionBarTopInset = 6;
-inline constexpr int actionBarMaximumWidth = 400;
-inline constexpr int regularSeparatorInset = 72;
+inline constexpr int kCellAvatarSide = 48;
+inline constexpr int kHeaderHeight = 18;
+inline constexpr int kHeaderSpacing = 4;
+inline constexpr int kVerifiedSide = 18;
+inline constexpr int kLikedSide = 14;
+inline constexpr int kRetweetedSide = 16;
+inline constexpr int kBodySpacing = 8;
+inline constexpr int kMaximumMediaHeight = 300;
+inline constexpr int kCompactMediaSide = 70;
+inline constexpr int kCompactRowSpacing = 6;
+inline constexpr int kToggleSide = 30;
+inline constexpr int kToggleImageInset = 4;
+inline constexpr int kActionBarTopInset = 6;
+inline constexpr int kActionBarMaximumWidth = 400;
+inline constexpr int kRegularSeparatorInset = 72;
 } // namespace StatusCellMetrics
 
 StatusCellFrames layoutStatusCell(const StatusCellLayoutInput& input, int width);

@@ -187,24 +187,24 @@ std::unique_ptr<StatusThreadRowCell::Frames> StatusDetailTableViewCell::framesFo
         QRect(slot.x(), slot.y() + (slot.height() - in.timestampHeight) / 2, slot.width(), in.timestampHeight);
 
     // The body spans the full width under the avatar.
-    const int contentWidth = std::max(0, width - 2 * margin);
-    StatusRowStack stack(margin, f.header.avatar.bottom() + 1 + spacing, contentWidth);
+    const int contentWidth = std::max(0, width - 2 * kMargin);
+    StatusRowStack stack(kMargin, f.header.avatar.bottom() + 1 + kSpacing, contentWidth);
     f.text = stack.place(true, [this](int w) { return text_->heightForWidth(w); });
     f.quoted = stack.place(!quoted_->isHidden(), [this](int w) { return quotedStatusHeight(quoted_, w); });
     f.media = stack.place(!mediaView_->isHidden(), [this](int w) {
-        return std::min(maximumMediaHeight, int(std::lround(w * singleImageHeight_)));
+        return std::min(kMaximumMediaHeight, int(std::lround(w * singleImageHeight_)));
     });
     f.retweetedBy = stack.place(!retweetedBy_->isHidden(), [this](int w) { return retweetedBy_->heightForWidth(w); });
-    int rowHeight = CounterButton::buttonHeight;
+    int rowHeight = CounterButton::kButtonHeight;
     for (CounterButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_})
         rowHeight = std::max(rowHeight, button->sizeHint().height());
     f.actionRow = stack.place(true, [rowHeight](int) { return rowHeight; });
     f.source = stack.place(!sourceView_->isHidden(), [this](int) { return sourceView_->lineHeight(); });
-    const int buttonWidth = std::max(0, (contentWidth - 4 * spacing) / 5);
+    const int buttonWidth = std::max(0, (contentWidth - 4 * kSpacing) / 5);
     CounterButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_};
     for (int i = 0; i < 5; ++i)
-        f.buttons[size_t(i)] =
-            QRect(margin + i * (buttonWidth + spacing), f.actionRow.y(), buttonWidth, buttons[i]->sizeHint().height());
+        f.buttons[size_t(i)] = QRect(kMargin + i * (buttonWidth + kSpacing), f.actionRow.y(), buttonWidth,
+                                     buttons[i]->sizeHint().height());
     f.height = stack.rowHeight(f.header.avatar);
     return frames;
 }

@@ -39,10 +39,11 @@ public:
 class StatusDetailTableViewCell : public StatusThreadRowCell {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView identifier{"StatusDetailTableViewCell"};
-    static constexpr int maximumMediaHeight = 400;
+    static constexpr QLatin1StringView kIdentifier{"StatusDetailTableViewCell"};
+    static constexpr int kMaximumMediaHeight = 400;
 
-    explicit StatusDetailTableViewCell(const QString& reuseIdentifier = QString(identifier), QWidget* parent = nullptr);
+    explicit StatusDetailTableViewCell(const QString& reuseIdentifier = QString(kIdentifier),
+                                       QWidget* parent = nullptr);
 
     StatusDetailTableViewCellDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(StatusDetailTableViewCellDelegate* delegate) { delegate_.set(delegate); }
@@ -85,7 +86,7 @@ private:
     CounterButton* likeButton_;
     CounterButton* moreButton_;
     ElidedLabel* sourceView_;
-    double singleImageHeight_ = defaultMediaHeightPerWidth;
+    double singleImageHeight_ = kDefaultMediaHeightPerWidth;
 };
 
 } // namespace nuvra::status

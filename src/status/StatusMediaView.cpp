@@ -189,7 +189,7 @@ void StatusMediaView::configure(const model::ModelList<model::DraftAttachment>& 
 }
 
 void StatusMediaView::showTiles(int count, bool singleIsVideo, double singleAspectRatio) {
-    aspectRatio_ = count == 1 ? mediaAspectRatio(singleAspectRatio) : defaultMediaAspectRatio;
+    aspectRatio_ = count == 1 ? mediaAspectRatio(singleAspectRatio) : kDefaultMediaAspectRatio;
     videoOverlay_->hide();
     if (count == 1) {
         placeSingle(singleIsVideo);
@@ -276,7 +276,7 @@ int StatusMediaView::heightForWidth(int width) const {
 
 QSize StatusMediaView::sizeHint() const {
     const int width = this->width() > 0 ? this->width() : 300;
-    return QSize(width, heightRatio_ > 0 ? heightForWidth(width) : int(width * defaultMediaHeightPerWidth));
+    return QSize(width, heightRatio_ > 0 ? heightForWidth(width) : int(width * kDefaultMediaHeightPerWidth));
 }
 
 std::optional<std::pair<EntityImageView*, int>> StatusMediaView::tile(const QPoint& point) const {

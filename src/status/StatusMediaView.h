@@ -106,7 +106,7 @@ private:
     StatusMediaViewDelegate* delegate_ = nullptr;
     std::array<EntityImageView*, 4> views_{};
     VideoOverlay* videoOverlay_;
-    double aspectRatio_ = defaultMediaAspectRatio;
+    double aspectRatio_ = kDefaultMediaAspectRatio;
     int placed_ = 0;
     double heightRatio_ = 0;
 };

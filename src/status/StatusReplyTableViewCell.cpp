@@ -86,13 +86,13 @@ std::unique_ptr<StatusThreadRowCell::Frames> StatusReplyTableViewCell::framesFor
     const QRect& avatarFrame = f.header.avatar;
 
     // The body stays in the text column, under the screen name.
-    const int contentWidth = std::max(0, width - margin - textX);
-    StatusRowStack stack(textX, f.header.screenName.bottom() + 1 + spacing, contentWidth);
+    const int contentWidth = std::max(0, width - kMargin - kRowTextX);
+    StatusRowStack stack(kRowTextX, f.header.screenName.bottom() + 1 + kSpacing, contentWidth);
     f.text = stack.place(true, [this](int w) { return text_->heightForWidth(w); });
     f.quoted = stack.place(!quoted_->isHidden(), [this](int w) { return quotedStatusHeight(quoted_, w); });
     f.retweetedBy = stack.place(!retweetedBy_->isHidden(), [this](int w) { return retweetedBy_->heightForWidth(w); });
     f.media =
-        stack.place(!mediaView_->isHidden(), [](int w) { return int(std::lround(w * defaultMediaHeightPerWidth)); });
+        stack.place(!mediaView_->isHidden(), [](int w) { return int(std::lround(w * kDefaultMediaHeightPerWidth)); });
     f.height = stack.rowHeight(avatarFrame);
     f.replyIndicatorTop = QPoint(f.header.inReplyToLine.x(), avatarFrame.bottom() + 1 + 2);
     return frames;

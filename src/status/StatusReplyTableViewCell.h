@@ -33,9 +33,9 @@ public:
 class StatusReplyTableViewCell : public StatusThreadRowCell {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView identifier{"StatusReplyTableViewCell"};
+    static constexpr QLatin1StringView kIdentifier{"StatusReplyTableViewCell"};
 
-    explicit StatusReplyTableViewCell(const QString& reuseIdentifier = QString(identifier), QWidget* parent = nullptr);
+    explicit StatusReplyTableViewCell(const QString& reuseIdentifier = QString(kIdentifier), QWidget* parent = nullptr);
 
     StatusReplyTableViewCellDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(StatusReplyTableViewCellDelegate* delegate) { delegate_.set(delegate); }

@@ -110,7 +110,7 @@ int quotedStatusHeight(const QuotedStatusView* quoted, int width) {
 }
 
 double mediaHeightPerWidth(const model::ModelList<model::MediaEntity>& media) {
-    return 1.0 / (media.count() == 1 ? mediaAspectRatio(media.at(0)) : defaultMediaAspectRatio);
+    return 1.0 / (media.count() == 1 ? mediaAspectRatio(media.at(0)) : kDefaultMediaAspectRatio);
 }
 
 } // namespace nuvra::status

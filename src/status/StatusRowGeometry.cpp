@@ -22,21 +22,21 @@ StatusRowHeaderInput statusRowHeaderInput(const ElidedLabel* name, const QWidget
 
 StatusRowHeaderFrames layoutStatusRowHeader(const StatusRowHeaderInput& in, int width) {
     StatusRowHeaderFrames f;
-    f.avatar = QRect(margin, margin, avatar, avatar);
+    f.avatar = QRect(kMargin, kMargin, kAvatar, kAvatar);
     f.inReplyToLine = QRect(f.avatar.center().x(), 0, 2, f.avatar.top() - 2);
-    const int headerWidth = std::max(0, width - margin - textX);
-    const int headerHeight = std::max({in.nameLineHeight, in.timestampHeight, in.verified ? badge : 0});
-    const int badgeRoom = in.verified ? badge + 4 : 0;
+    const int headerWidth = std::max(0, width - kMargin - kRowTextX);
+    const int headerHeight = std::max({in.nameLineHeight, in.timestampHeight, in.verified ? kBadge : 0});
+    const int badgeRoom = in.verified ? kBadge + 4 : 0;
     const int timestampRoom = std::min(in.timestampWidth, in.timestampMinimumWidth.value_or(in.timestampWidth));
     const int nameWidth = std::clamp(in.nameNaturalWidth, 0, std::max(0, headerWidth - badgeRoom - 4 - timestampRoom));
-    f.name = QRect(textX, margin + (headerHeight - in.nameLineHeight) / 2, nameWidth, in.nameLineHeight);
-    int x = textX + nameWidth + 4;
+    f.name = QRect(kRowTextX, kMargin + (headerHeight - in.nameLineHeight) / 2, nameWidth, in.nameLineHeight);
+    int x = kRowTextX + nameWidth + 4;
     if (in.verified) {
-        f.verifiedBadge = QRect(x, margin + (headerHeight - badge) / 2, badge, badge);
-        x += badge + 4;
+        f.verifiedBadge = QRect(x, kMargin + (headerHeight - kBadge) / 2, kBadge, kBadge);
+        x += kBadge + 4;
     }
-    f.timestampSlot = QRect(x, margin, std::max(0, textX + headerWidth - x), headerHeight);
-    f.screenName = QRect(textX, f.name.bottom() + 1 + 2, std::max(0, width - 8 - textX), in.screenNameHeight);
+    f.timestampSlot = QRect(x, kMargin, std::max(0, kRowTextX + headerWidth - x), headerHeight);
+    f.screenName = QRect(kRowTextX, f.name.bottom() + 1 + 2, std::max(0, width - 8 - kRowTextX), in.screenNameHeight);
     return f;
 }
 
@@ -61,7 +61,7 @@ QRect StatusRowStack::place(bool shown, const std::function<int(int)>& height) {
 }
 
 int StatusRowStack::rowHeight(const QRect& avatar) const {
-    return std::max(y_ + margin, avatar.bottom() + 1 + margin);
+    return std::max(y_ + kMargin, avatar.bottom() + 1 + kMargin);
 }
 
 void setGeometryIfShown(QWidget* view, const QRect& frame) {

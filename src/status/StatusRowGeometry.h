@@ -14,11 +14,11 @@ class ElidedLabel;
 // in the top-left corner, a header of name, badge and timestamp beside it and the "@" screen name
 // under the name.
 namespace StatusRowMetrics {
-constexpr int margin = 12;
-constexpr int avatar = 48;
-constexpr int textX = margin + avatar + 8;
-constexpr int spacing = 8;
-constexpr int badge = 18;
+constexpr int kMargin = 12;
+constexpr int kAvatar = 48;
+constexpr int kRowTextX = kMargin + kAvatar + 8;
+constexpr int kSpacing = 8;
+constexpr int kBadge = 18;
 } // namespace StatusRowMetrics
 
 struct StatusRowHeaderInput {
@@ -57,7 +57,7 @@ void placeStatusRowHeader(const StatusRowHeaderFrames& frames, QWidget* avatar, 
 // Stacks the shown pieces of a row under one another, `spacing` apart, in one column.
 class StatusRowStack {
 public:
-    StatusRowStack(int x, int top, int width, int spacing = StatusRowMetrics::spacing)
+    StatusRowStack(int x, int top, int width, int spacing = StatusRowMetrics::kSpacing)
         : x_(x), y_(top), width_(width), spacing_(spacing) {}
     // The frame of the next piece, or an empty one (taking no room) when it is hidden. `height` is
     // asked, with the column's width, only for a shown piece.

@@ -51,7 +51,7 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
       text_(new kit::RichTextView(contentView())),
       inReplyTo_(new InReplyToView(contentView())),
       retweetedBy_(new RetweetedByView(contentView())),
-      verifiedBadge_(makeVerifiedBadge(contentView(), verifiedSide, devicePixelRatioF())),
+      verifiedBadge_(makeVerifiedBadge(contentView(), kVerifiedSide, devicePixelRatioF())),
       retweetedByMe_(makeMark(contentView())),
       likedByMe_(makeMark(contentView())),
       quoted_(new QuotedStatusView(contentView())),
@@ -69,8 +69,8 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
     hideRowPlacedPart(mediaView_);
     for (ToggleButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_}) {
         button->setParent(actionBar_);
-        button->resize(toggleSide, toggleSide);
-        button->button()->setImageInset(toggleImageInset);
+        button->resize(kToggleSide, kToggleSide);
+        button->button()->setImageInset(kToggleImageInset);
     }
     replyButton_->button()->setAccessibleName(tr("Reply"));
     quoteButton_->button()->setAccessibleName(tr("Quote"));
@@ -138,13 +138,13 @@ void StatusTableViewCell::applyLayout() {
     switch (layout_) {
     case StatusCellLayout::regular:
         mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
-        separatorInset_ = regularSeparatorInset;
-        mediaViewHeight_ = defaultMediaHeightPerWidth;
+        separatorInset_ = kRegularSeparatorInset;
+        mediaViewHeight_ = kDefaultMediaHeightPerWidth;
         break;
     case StatusCellLayout::wide:
         mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
         separatorInset_ = 0;
-        mediaViewHeight_ = defaultMediaHeightPerWidth;
+        mediaViewHeight_ = kDefaultMediaHeightPerWidth;
         break;
     case StatusCellLayout::compact:
         mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
@@ -314,7 +314,7 @@ void StatusTableViewCell::tintMark(kit::ImageView* mark) {
     if (!markTint_.isValid() || (held.tint == markTint_ && held.ratio == ratio))
         return;
     held = {markTint_, ratio};
-    const int side = liked ? likedSide : retweetedSide;
+    const int side = liked ? kLikedSide : kRetweetedSide;
     mark->setPixmap(kit::Icons::pixmap(liked ? QStringLiteral("heart.fill") : QStringLiteral("arrow.2.squarepath"),
                                        QSize(side, side), markTint_, ratio));
 }
@@ -363,7 +363,7 @@ const StatusCellFrames& StatusTableViewCell::framesForWidth(int width) const {
     in.showMedia = !mediaView_->isHidden();
     in.showRetweetedBy = !retweetedBy_->isHidden();
     in.showActionBar = showsActionBar_;
-    in.mediaHeightMultiplier = mediaViewHeight_.value_or(defaultMediaHeightPerWidth);
+    in.mediaHeightMultiplier = mediaViewHeight_.value_or(kDefaultMediaHeightPerWidth);
     in.inReplyToHeight = [this](int w) { return inReplyTo_->heightForWidth(w); };
     in.textHeight = [this](int w) { return text_->heightForWidth(w); };
     in.quotedHeight = [this](int w) { return quotedStatusHeight(quoted_, w); };

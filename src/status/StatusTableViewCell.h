@@ -36,10 +36,10 @@ class StatusTableViewCell : public SwipableTableViewCell,
                             public StatusMediaViewDelegate {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView identifier{"StatusTableViewCell"};
-    static constexpr QLatin1StringView layoutChangeNotification{"StatusTableViewCell_LayoutChange"};
+    static constexpr QLatin1StringView kIdentifier{"StatusTableViewCell"};
+    static constexpr QLatin1StringView kLayoutChangeNotification{"StatusTableViewCell_LayoutChange"};
 
-    explicit StatusTableViewCell(const QString& reuseIdentifier = QString(identifier), QWidget* parent = nullptr);
+    explicit StatusTableViewCell(const QString& reuseIdentifier = QString(kIdentifier), QWidget* parent = nullptr);
     ~StatusTableViewCell() override;
 
     StatusTableViewCellDelegate* statusDelegate() const { return statusDelegate_.get(); }

@@ -14,7 +14,7 @@ StatusThreadRowCell::StatusThreadRowCell(const QString& reuseIdentifier, QWidget
 void StatusThreadRowCell::makeHeaderParts() {
     contentView_ = new CellContentView(this);
     avatar_ = new AvatarView(contentView_);
-    verifiedBadge_ = makeVerifiedBadge(contentView_, badge, devicePixelRatioF());
+    verifiedBadge_ = makeVerifiedBadge(contentView_, kBadge, devicePixelRatioF());
     name_ = new ElidedLabel(contentView_);
     screenName_ = new ElidedLabel(contentView_);
 }

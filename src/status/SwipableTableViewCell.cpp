@@ -109,7 +109,7 @@ bool SwipableTableViewCell::shouldBeginPan(const SwipableTableViewCellRecognizer
     const QPointF t = recognizer.translation();
     if (std::abs(t.y()) >= std::abs(t.x()))
         return false;
-    return recognizer.startLocation().x() >= leftEdgeDeadZone;
+    return recognizer.startLocation().x() >= kLeftEdgeDeadZone;
 }
 
 void SwipableTableViewCell::handlePan(const SwipableTableViewCellRecognizer& recognizer) {
@@ -143,7 +143,7 @@ void SwipableTableViewCell::handlePan(const SwipableTableViewCellRecognizer& rec
 void SwipableTableViewCell::panChanged(qreal dx) {
     const bool right = dx > 0;
     // A fast drag may jump several steps in one event; past the last action the last stays armed.
-    const int step = std::min(int(std::abs(dx)) / swipeAreaWidth, int((right ? leftActions_ : rightActions_).size()));
+    const int step = std::min(int(std::abs(dx)) / kSwipeAreaWidth, int((right ? leftActions_ : rightActions_).size()));
     int& current = right ? currentLeftAction_ : currentRightAction_;
     (right ? currentRightAction_ : currentLeftAction_) = -1;
     const std::vector<Action>& actions = right ? leftActions_ : rightActions_;
@@ -153,7 +153,7 @@ void SwipableTableViewCell::panChanged(qreal dx) {
         setContentX(0);
         return;
     }
-    const int iconX = right ? int(std::min(dx - swipeAreaWidth, 0.0)) : int(std::max(dx + swipeAreaWidth, 0.0));
+    const int iconX = right ? int(std::min(dx - kSwipeAreaWidth, 0.0)) : int(std::max(dx + kSwipeAreaWidth, 0.0));
     icon->move(iconX, icon->y());
     if (step != current) {
         current = step;
@@ -202,8 +202,8 @@ void SwipableTableViewCell::setContentX(int x) {
 
 void SwipableTableViewCell::applyResetPositions() {
     setContentX(0);
-    leftActionIcon_->move(-swipeAreaWidth, leftActionIcon_->y());
-    rightActionIcon_->move(swipeAreaWidth, rightActionIcon_->y());
+    leftActionIcon_->move(-kSwipeAreaWidth, leftActionIcon_->y());
+    rightActionIcon_->move(kSwipeAreaWidth, rightActionIcon_->y());
 }
 
 void SwipableTableViewCell::stopResetAnimation(bool runCompletion) {
@@ -235,15 +235,15 @@ void SwipableTableViewCell::resetSwipe(bool animated, std::function<void(bool)> 
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    animation->setDuration(resetDurationMs);
+    animation->setDuration(kResetDurationMs);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     resetAnimation_ = animation;
     resetCompletion_ = std::move(completion);
     connect(animation, &QVariantAnimation::valueChanged, this, [=, this](const QVariant& value) {
         const double t = value.toDouble();
         auto mix = [t](int from, int to) { return int(std::lround(from + (to - from) * t)); };
-        leftActionIcon_->move(mix(fromLeft, -swipeAreaWidth), leftActionIcon_->y());
-        rightActionIcon_->move(mix(fromRight, swipeAreaWidth), rightActionIcon_->y());
+        leftActionIcon_->move(mix(fromLeft, -kSwipeAreaWidth), leftActionIcon_->y());
+        rightActionIcon_->move(mix(fromRight, kSwipeAreaWidth), rightActionIcon_->y());
         setContentX(mix(fromContent, 0));
     });
     connect(animation, &QVariantAnimation::finished, this, [this, animation] {
@@ -292,11 +292,11 @@ void SwipableTableViewCell::layoutSwipeViews() {
     const int h = height();
     contentView_->setGeometry(contentView_->x(), 0, w, h);
     swipeBackground_->setGeometry(0, 0, w, h);
-    leftSwipeArea_->setGeometry(0, 0, swipeAreaWidth, h);
-    rightSwipeArea_->setGeometry(w - swipeAreaWidth, 0, swipeAreaWidth, h);
-    const int iconY = (h - swipeAreaWidth) / 2;
-    leftActionIcon_->setGeometry(leftActionIcon_->x(), iconY, swipeAreaWidth, swipeAreaWidth);
-    rightActionIcon_->setGeometry(rightActionIcon_->x(), iconY, swipeAreaWidth, swipeAreaWidth);
+    leftSwipeArea_->setGeometry(0, 0, kSwipeAreaWidth, h);
+    rightSwipeArea_->setGeometry(w - kSwipeAreaWidth, 0, kSwipeAreaWidth, h);
+    const int iconY = (h - kSwipeAreaWidth) / 2;
+    leftActionIcon_->setGeometry(leftActionIcon_->x(), iconY, kSwipeAreaWidth, kSwipeAreaWidth);
+    rightActionIcon_->setGeometry(rightActionIcon_->x(), iconY, kSwipeAreaWidth, kSwipeAreaWidth);
 }
 
 } // namespace nuvra::status

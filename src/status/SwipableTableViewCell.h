@@ -64,10 +64,10 @@ public:
         bool immediate = false;
     };
 
-    static constexpr int swipeAreaWidth = 70;
+    static constexpr int kSwipeAreaWidth = 70;
     // Drags that start this close to the left edge are left to others.
-    static constexpr int leftEdgeDeadZone = 40;
-    static constexpr int resetDurationMs = 200;
+    static constexpr int kLeftEdgeDeadZone = 40;
+    static constexpr int kResetDurationMs = 200;
 
     explicit SwipableTableViewCell(const QString& reuseIdentifier, QWidget* parent = nullptr);
     ~SwipableTableViewCell() override;

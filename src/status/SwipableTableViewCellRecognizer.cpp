@@ -36,7 +36,7 @@ bool alreadySeen(QObject* watched, const QEvent* event) {
 
 SwipableTableViewCellRecognizer::SwipableTableViewCellRecognizer(QWidget* view) : QObject(view), view_(view) {
     wheelEndTimer_.setSingleShot(true);
-    wheelEndTimer_.setInterval(wheelEndDelayMs);
+    wheelEndTimer_.setInterval(kWheelEndDelayMs);
     connect(&wheelEndTimer_, &QTimer::timeout, this, [this] {
         if (!wheelTracking_)
             return;
@@ -189,7 +189,7 @@ SwipableTableViewCellRecognizer::advance(const QPointF& translation, const std::
         return Step::running;
     }
     translation_ = translation;
-    if (translation.manhattanLength() < slop)
+    if (translation.manhattanLength() < kSlop)
         return Step::belowSlop;
     if (!shouldBegin || !shouldBegin(*this)) {
         state_ = State::Failed;

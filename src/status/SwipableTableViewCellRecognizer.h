@@ -20,9 +20,9 @@ class SwipableTableViewCellRecognizer : public QObject {
     Q_OBJECT
 public:
     enum class State { Possible, Began, Changed, Ended, Cancelled, Failed };
-    static constexpr int slop = 8;
+    static constexpr int kSlop = 8;
     // Without scroll phases (X11 touchpads) a wheel swipe ends this long after its last event.
-    static constexpr int wheelEndDelayMs = 150;
+    static constexpr int kWheelEndDelayMs = 150;
 
     explicit SwipableTableViewCellRecognizer(QWidget* view);
     ~SwipableTableViewCellRecognizer() override;

@@ -52,7 +52,7 @@ LongPressRecognizer::LongPressRecognizer(QWidget* target, std::function<void(con
                                          bool handleContextMenu)
     : QObject(target), target_(target), onBegan_(std::move(onBegan)), handleContextMenu_(handleContextMenu) {
     timer_.setSingleShot(true);
-    timer_.setInterval(interval);
+    timer_.setInterval(kInterval);
     connect(&timer_, &QTimer::timeout, this, [this] {
         fired_ = true;
         // A held button lets go without clicking.

@@ -36,7 +36,7 @@ private:
 class LongPressRecognizer : public QObject {
     Q_OBJECT
 public:
-    static constexpr int interval = 500;
+    static constexpr int kInterval = 500;
     // Without handleContextMenu the context-menu click is left to pass (the owner's table handles it).
     LongPressRecognizer(QWidget* target, std::function<void(const QPoint&)> onBegan, bool handleContextMenu = true);
     QWidget* target() const { return target_; }

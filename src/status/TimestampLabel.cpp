@@ -22,7 +22,7 @@ QDateTime schedulerNow() {
 
 TimestampLabel::TimestampLabel(QWidget* parent) : QLabel(parent), clock_(schedulerNow) {
     formatObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(formatChangeNotification), [this](const platform::Notification&) { updateFormat(); });
+        QString(kFormatChangeNotification), [this](const platform::Notification&) { updateFormat(); });
     MinuteTick::followWhileShown(this, [this] { minuteDidPass(); });
     updateText();
 }

@@ -20,7 +20,7 @@ namespace nuvra::status {
 class TimestampLabel : public QLabel {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView formatChangeNotification{"TimestampLabel_formatChange"};
+    static constexpr QLatin1StringView kFormatChangeNotification{"TimestampLabel_formatChange"};
     using Clock = std::function<QDateTime()>;
 
     explicit TimestampLabel(QWidget* parent = nullptr);

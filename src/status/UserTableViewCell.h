@@ -26,9 +26,9 @@ public:
 class UserTableViewCell : public kit::TableViewCell, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView reuseIdentifierName{"UserTableViewCell"};
+    static constexpr QLatin1StringView kReuseIdentifierName{"UserTableViewCell"};
 
-    explicit UserTableViewCell(const QString& reuseIdentifier = QString(reuseIdentifierName),
+    explicit UserTableViewCell(const QString& reuseIdentifier = QString(kReuseIdentifierName),
                                QWidget* parent = nullptr);
 
     // Held weakly: a delegate that is a QObject reads as none once it is gone.

@@ -47,7 +47,7 @@ void checkpoint(Connection* c) {
         return;
     sqlite3_busy_timeout(db, 0);
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    sqlite3_busy_timeout(db, Connection::busyTimeoutMs);
+    sqlite3_busy_timeout(db, Connection::kBusyTimeoutMs);
 }
 
 } // namespace

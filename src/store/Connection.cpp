@@ -101,8 +101,8 @@ Connection::~Connection() {
 Connection* Connection::open(const QString& path, QString* error, StoreError* failure) {
     // SQLite counts every allocation under a process-wide lock unless told not to; nothing here
     // asks for the counts. Only possible before SQLite's first use in the process.
-    static const bool memoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-    Q_UNUSED(memoryCountsOff);
+    static const bool kMemoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(kMemoryCountsOff);
     auto* c = new Connection;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &c->db_, flags, nullptr);
@@ -116,7 +116,7 @@ Connection* Connection::open(const QString& path, QString* error, StoreError* fa
         return nullptr;
     }
     sqlite3_extended_result_codes(c->db_, 1);
-    sqlite3_busy_timeout(c->db_, busyTimeoutMs);
+    sqlite3_busy_timeout(c->db_, kBusyTimeoutMs);
     // FULL with WAL: each commit syncs the log, so a committed write survives a killed process
     // and a power loss.
     // Each connection keeps at most 4 MB of the file's pages: 16 MB filled up with the file as it grew

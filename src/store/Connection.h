@@ -47,7 +47,7 @@ public:
     };
 
     // How long a statement waits for another process's lock before it fails.
-    static constexpr int busyTimeoutMs = 30000;
+    static constexpr int kBusyTimeoutMs = 30000;
 
     ~Connection();
     // Null when the file cannot be opened, with `error` and `failure` (its codes) filled in.

@@ -26,8 +26,8 @@ std::shared_ptr<ObjectData> ObjectData::managed(const RealmRef& realm, int cls, 
 
 namespace {
 const ObjectSchema& emptySchema() {
-    static const ObjectSchema s(QString(), {});
-    return s;
+    static const ObjectSchema kS(QString(), {});
+    return kS;
 }
 bool validProp(const std::shared_ptr<ObjectData>& d, int property) {
     return d && property >= 0 && property < d->schema->propertyCount();

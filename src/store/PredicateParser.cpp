@@ -119,10 +119,10 @@ private:
                 t.text = text_.mid(i, j - i);
                 i = j;
             } else {
-                static const char* const ops[] = {"==", "!=", "<>", "<=", ">=", "=<", "=>",
-                                                  "&&", "||", "=",  "<",  ">",  "!"};
+                static const char* const kOps[] = {"==", "!=", "<>", "<=", ">=", "=<", "=>",
+                                                   "&&", "||", "=",  "<",  ">",  "!"};
                 bool matched = false;
-                for (const char* op : ops) {
+                for (const char* op : kOps) {
                     const QLatin1String o(op);
                     if (QStringView(text_).mid(i).startsWith(o)) {
                         t.type = Token::Type::Op;

@@ -600,12 +600,12 @@ namespace {
 QThreadPool& trackerBuilders(bool awaited) {
     static QThreadPool awaitedBuilds;
     static QThreadPool otherBuilds;
-    static const bool configured = [] {
+    static const bool kConfigured = [] {
         awaitedBuilds.setMaxThreadCount(2);
         otherBuilds.setMaxThreadCount(2);
         return true;
     }();
-    Q_UNUSED(configured);
+    Q_UNUSED(kConfigured);
     return awaited ? awaitedBuilds : otherBuilds;
 }
 

@@ -326,9 +326,9 @@ struct ResultTracker::Delta {
 
     // The row's info as read for this commit; a row that no longer exists passes nothing.
     const RowInfo& freshInfo(qint64 row) const {
-        static const RowInfo gone;
+        static const RowInfo kGone;
         auto it = fresh.find(row);
-        return it == fresh.end() ? gone : it->second;
+        return it == fresh.end() ? kGone : it->second;
     }
 
     std::vector<Entry> removed, added; // entries that left the source and joined it

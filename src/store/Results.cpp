@@ -6,8 +6,8 @@ namespace nuvra::store {
 namespace {
 
 const std::vector<qint64>& emptyIds() {
-    static const std::vector<qint64> e;
-    return e;
+    static const std::vector<qint64> kE;
+    return kE;
 }
 
 RealmPrivate* handleOf(const std::shared_ptr<ResultsState>& s) {

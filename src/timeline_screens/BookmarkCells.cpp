@@ -13,7 +13,7 @@ status::SwipableTableViewCell::Action removeBookmarkAction(const std::function<v
 
 // ---- status row ------------------------------------------------------------------------------------
 
-BookmarkStatusTableViewCell::BookmarkStatusTableViewCell() : status::StatusTableViewCell(QString(identifier)) {
+BookmarkStatusTableViewCell::BookmarkStatusTableViewCell() : status::StatusTableViewCell(QString(kIdentifier)) {
     loadSwipeActions();
 }
 
@@ -32,7 +32,7 @@ std::vector<status::SwipableTableViewCell::Action> BookmarkStatusTableViewCell::
 // ---- link row ----------------------------------------------------------------------------------------
 
 BookmarkUrlViewCell::BookmarkUrlViewCell()
-    : status::SwipableTableViewCell(QString(identifier)),
+    : status::SwipableTableViewCell(QString(kIdentifier)),
       title_(new QLabel(contentView())),
       domain_(new QLabel(contentView())),
       leadImage_(new kit::ImageView(contentView())) {
@@ -93,18 +93,18 @@ void BookmarkUrlViewCell::prepareForReuse() {
 
 BookmarkUrlViewCell::Frames BookmarkUrlViewCell::framesFor(int width) const {
     Frames frames;
-    const int edge = 2 * inset; // the content inside the cell, the stacks inside the content
+    const int edge = 2 * kInset; // the content inside the cell, the stacks inside the content
     const bool image = !leadImage_->isHidden();
-    const int textWidth = std::max(1, width - 2 * edge - (image ? imageSide + spacing : 0));
+    const int textWidth = std::max(1, width - 2 * edge - (image ? kImageSide + kSpacing : 0));
     const QFontMetrics titleMetrics(title_->font());
     const int titleHeight =
         titleMetrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, title_->text()).height();
     const int domainHeight = domain_->isHidden() ? 0 : QFontMetrics(domain_->font()).height();
     frames.title = QRect(edge, edge, textWidth, titleHeight);
-    frames.domain = QRect(edge, edge + titleHeight + spacing, textWidth, domainHeight);
-    const int textHeight = titleHeight + (domain_->isHidden() ? 0 : spacing + domainHeight);
-    frames.image = QRect(edge + textWidth + spacing, edge, imageSide, imageSide);
-    frames.height = 2 * edge + std::max(textHeight, image ? imageSide : 0);
+    frames.domain = QRect(edge, edge + titleHeight + kSpacing, textWidth, domainHeight);
+    const int textHeight = titleHeight + (domain_->isHidden() ? 0 : kSpacing + domainHeight);
+    frames.image = QRect(edge + textWidth + kSpacing, edge, kImageSide, kImageSide);
+    frames.height = 2 * edge + std::max(textHeight, image ? kImageSide : 0);
     return frames;
 }
 

@@ -29,10 +29,10 @@ public:
 class BookmarkUrlViewCell : public status::SwipableTableViewCell {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView identifier{"url_cell"};
-    static constexpr int inset = 12;
-    static constexpr int spacing = 8;
-    static constexpr int imageSide = 80;
+    static constexpr QLatin1StringView kIdentifier{"url_cell"};
+    static constexpr int kInset = 12;
+    static constexpr int kSpacing = 8;
+    static constexpr int kImageSide = 80;
 
     BookmarkUrlViewCell();
 

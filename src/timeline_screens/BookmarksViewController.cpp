@@ -43,10 +43,10 @@ BookmarksViewController::BookmarksViewController(const model::Account& account, 
     emptyView_->showMessage(tr("No bookmarks"));
     emptyView_->hide();
     tableView_->setAccessibleName(tr("Bookmarks"));
-    tableView_->registerCell(QString(status::StatusTableViewCell::identifier),
+    tableView_->registerCell(QString(status::StatusTableViewCell::kIdentifier),
                              [] { return new BookmarkStatusTableViewCell(); });
-    tableView_->registerCell(QString(BookmarkUrlViewCell::identifier), [] { return new BookmarkUrlViewCell(); });
-    tableView_->setEstimatedRowHeight(estimatedRowHeight);
+    tableView_->registerCell(QString(BookmarkUrlViewCell::kIdentifier), [] { return new BookmarkUrlViewCell(); });
+    tableView_->setEstimatedRowHeight(kEstimatedRowHeight);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
     setupNavigationItems();
@@ -175,13 +175,14 @@ kit::TableViewCell* BookmarksViewController::cellForRow(kit::TableView& table, k
     const auto remove = platform::guarded(this, [this, bookmark] { removeBookmark(bookmark); });
     if (const model::Status status = bookmark.status(); !status.isNull()) {
         auto* cell = static_cast<BookmarkStatusTableViewCell*>(
-            table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
+            table.dequeueReusableCell(QString(status::StatusTableViewCell::kIdentifier)));
         cell->setStatusDelegate(router_);
         cell->configure(status);
         cell->onMarkAsRead = remove;
         return cell;
     }
-    auto* cell = static_cast<BookmarkUrlViewCell*>(table.dequeueReusableCell(QString(BookmarkUrlViewCell::identifier)));
+    auto* cell =
+        static_cast<BookmarkUrlViewCell*>(table.dequeueReusableCell(QString(BookmarkUrlViewCell::kIdentifier)));
     const model::BookmarkUrl url = bookmark.url();
     cell->configure(url);
     cell->onMarkAsRead = remove;

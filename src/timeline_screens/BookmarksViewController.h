@@ -34,7 +34,7 @@ class BookmarksViewController : public QWidget,
                                 public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int estimatedRowHeight = 160;
+    static constexpr int kEstimatedRowHeight = 160;
 
     BookmarksViewController(const model::Account& account, bool docked, QWidget* parent = nullptr);
     ~BookmarksViewController() override;

@@ -19,7 +19,7 @@
 namespace nuvra::timeline_screens {
 
 namespace {
-constexpr qint64 savedSearchColumnType = 6;
+constexpr qint64 kSavedSearchColumnType = 6;
 } // namespace
 
 SearchResultView::SearchResultView(const model::Account& account, const QString& query, QWidget* parent)
@@ -69,7 +69,7 @@ bool SearchResultView::hasSavedSearchColumn(const model::Account& account, const
     if (account.isNull() || !account.object().isValid())
         return false;
     for (const model::Column& column : account.columns()) {
-        if (column.typeId() != savedSearchColumnType)
+        if (column.typeId() != kSavedSearchColumnType)
             continue;
         const model::TwitterSavedSearch search = column.twitterSavedSearch();
         if (!search.isNull() && search.query().compare(query, Qt::CaseInsensitive) == 0)
@@ -185,8 +185,8 @@ void SearchResultView::addAsColumn() {
         qCWarning(lcTimelines) << "the search could not be added as a column:" << error->message;
         return;
     }
-    platform::NotificationCenter::defaultCenter().post(QString(app::columnsUpdatedNotification), this,
-                                                       {{QString(app::addedColumnAccountKey), account_.id()}});
+    platform::NotificationCenter::defaultCenter().post(QString(app::kColumnsUpdatedNotification), this,
+                                                       {{QString(app::kAddedColumnAccountKey), account_.id()}});
     model::EventObserver::postSuccess(tr("Column added"));
     kit::NavigationItem::of(this)->setRightItems({});
     if (QToolButton* button = moreButton_) {

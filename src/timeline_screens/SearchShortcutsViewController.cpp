@@ -19,10 +19,10 @@ namespace nuvra::timeline_screens {
 
 namespace {
 
-constexpr int headerHeight = 36;
+constexpr int kHeaderHeight = 36;
 // How long a position request may take before the worldwide trends are shown instead.
-constexpr int positionTimeoutMs = 10000;
-const QString cellIdentifier = QStringLiteral("SimpleTableViewCell");
+constexpr int kPositionTimeoutMs = 10000;
+const QString kCellIdentifier = QStringLiteral("SimpleTableViewCell");
 
 SearchShortcutsViewController::PositionSourceFactory& positionSourceFactory() {
     static SearchShortcutsViewController::PositionSourceFactory factory = [](QObject* parent) {
@@ -64,14 +64,14 @@ SearchShortcutsViewController::SearchShortcutsViewController(const model::Accoun
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tableView_);
     tableView_->setAccessibleName(tr("Saved searches and trends"));
-    tableView_->registerCell(cellIdentifier, [] { return new status::SimpleTableViewCell(); });
+    tableView_->registerCell(kCellIdentifier, [] { return new status::SimpleTableViewCell(); });
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
 
     loadTrends();
     registerForThemeChanges();
     locationObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(trendsLocationUpdatedNotification), [this](const platform::Notification&) { loadTrends(); });
+        QString(kTrendsLocationUpdatedNotification), [this](const platform::Notification&) { loadTrends(); });
 }
 
 SearchShortcutsViewController::~SearchShortcutsViewController() {
@@ -80,7 +80,7 @@ SearchShortcutsViewController::~SearchShortcutsViewController() {
 }
 
 QString SearchShortcutsViewController::trendsHeader() const {
-    if (const std::optional<settings::Location> place = settings::Default::trendsLocation.get())
+    if (const std::optional<settings::Location> place = settings::Default::kTrendsLocation.get())
         return tr("Trends (%1)").arg(place->name);
     return tr("Trends");
 }
@@ -88,7 +88,7 @@ QString SearchShortcutsViewController::trendsHeader() const {
 // ---- trends ------------------------------------------------------------------------------------------
 
 void SearchShortcutsViewController::loadTrends() {
-    if (const std::optional<settings::Location> place = settings::Default::trendsLocation.get()) {
+    if (const std::optional<settings::Location> place = settings::Default::kTrendsLocation.get()) {
         fetchTrends(QString::number(place->woeId), [this](const QStringList& names) {
             localTrends_.reset();
             globalTrends_ = names;
@@ -112,7 +112,7 @@ void SearchShortcutsViewController::checkLocationAuthorization() {
         return;
     }
     waitingForPosition_ = true;
-    positionSource_->requestUpdate(positionTimeoutMs);
+    positionSource_->requestUpdate(kPositionTimeoutMs);
     loadWorldwideTrends();
 }
 
@@ -194,7 +194,7 @@ QString SearchShortcutsViewController::identifierForRow(const kit::TableView&, k
 }
 
 kit::TableViewCell* SearchShortcutsViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
-    auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(cellIdentifier));
+    auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(kCellIdentifier));
     cell->setEnabled(true);
     if (path.section == 0) {
         cell->textLabel()->setText(savedSearchesRow_.searches().at(path.row).name());
@@ -232,7 +232,7 @@ void SearchShortcutsViewController::didSelectRow(kit::TableView& table, kit::Ind
 }
 
 int SearchShortcutsViewController::heightForHeaderInSection(const kit::TableView&, int) const {
-    return headerHeight;
+    return kHeaderHeight;
 }
 
 QWidget* SearchShortcutsViewController::viewForHeaderInSection(kit::TableView&, int section) {

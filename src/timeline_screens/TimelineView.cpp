@@ -33,13 +33,13 @@
 namespace nuvra::timeline_screens {
 
 namespace {
-constexpr int badgeTrailing = 12;
-constexpr int badgeWidth = 44;
-constexpr int badgeMinimumHeight = 20;
-constexpr int crossDissolveMs = 300;
-constexpr int fadeFrameMs = 16;
-constexpr int loadMoreSpinnerMs = 300;
-constexpr int endRefreshingDelayMs = 1000;
+constexpr int kBadgeTrailing = 12;
+constexpr int kBadgeWidth = 44;
+constexpr int kBadgeMinimumHeight = 20;
+constexpr int kCrossDissolveMs = 300;
+constexpr int kFadeFrameMs = 16;
+constexpr int kLoadMoreSpinnerMs = 300;
+constexpr int kEndRefreshingDelayMs = 1000;
 } // namespace
 
 TimelineView::TimelineView(const model::Account& account, const TimelineKind& kind, std::optional<model::Column> column,
@@ -85,14 +85,14 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
 
     tableView_->setAccessibleName(title_);
     tableView_->setHeaderView(searchBar_);
-    tableView_->registerCell(QString(status::StatusTableViewCell::identifier),
+    tableView_->registerCell(QString(status::StatusTableViewCell::kIdentifier),
                              [] { return new status::StatusTableViewCell(); });
-    tableView_->setEstimatedRowHeight(estimatedRowHeight);
+    tableView_->setEstimatedRowHeight(kEstimatedRowHeight);
     loadingMoreIndicator_ = footer_->indicator();
     tableView_->setFooterView(footer_);
 
-    unreadCounter_->setMinimumWidth(badgeWidth);
-    unreadCounter_->setMinimumHeight(badgeMinimumHeight);
+    unreadCounter_->setMinimumWidth(kBadgeWidth);
+    unreadCounter_->setMinimumHeight(kBadgeMinimumHeight);
     unreadCounter_->setStyleSheet(QStringLiteral("color: white"));
     unreadCounter_->setCount(0);
 
@@ -212,8 +212,8 @@ void TimelineView::prepareCellsForFirstRows() {
     // half the estimate. Before the first delivery the rows are not asked for: counting them would
     // read the stored timeline here, on the main thread, ahead of the delivery's own read.
     if ((!rowsDelivered_ || controller_->count() == 0) && isVisible())
-        tableView_->prepareReusableCells(QString(status::StatusTableViewCell::identifier),
-                                         height() / estimatedRowHeight * 2 + 2);
+        tableView_->prepareReusableCells(QString(status::StatusTableViewCell::kIdentifier),
+                                         height() / kEstimatedRowHeight * 2 + 2);
 }
 
 void TimelineView::resizeEvent(QResizeEvent* event) {
@@ -232,9 +232,9 @@ void TimelineView::layoutOverlays() {
         return;
     // A count too long for the usual width widens the badge towards the leading edge.
     const QSize hint = unreadCounter_->sizeHint();
-    const int height = qMax(badgeMinimumHeight, hint.height());
-    const int width = qMax(badgeWidth, hint.width());
-    unreadCounter_->setGeometry(this->width() - badgeTrailing - width, unreadCounterTop_, width, height);
+    const int height = qMax(kBadgeMinimumHeight, hint.height());
+    const int width = qMax(kBadgeWidth, hint.width());
+    unreadCounter_->setGeometry(this->width() - kBadgeTrailing - width, unreadCounterTop_, width, height);
 }
 
 // ---- table ----------------------------------------------------------------------------------------
@@ -251,7 +251,7 @@ QString TimelineView::identifierForRow(const kit::TableView&, kit::IndexPath pat
 
 kit::TableViewCell* TimelineView::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<status::StatusTableViewCell*>(
-        table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
+        table.dequeueReusableCell(QString(status::StatusTableViewCell::kIdentifier)));
     cell->setStatusDelegate(rowRouter_);
     cell->configure(controller_->statusAt(path.row));
     if (path.row == controller_->count() - 1 && controller_->hasMore() && !controller_->searchQuery() &&
@@ -262,7 +262,7 @@ kit::TableViewCell* TimelineView::cellForRow(kit::TableView& table, kit::IndexPa
         QTimer::singleShot(0, this, [this] {
             controller_->loadMore(platform::guarded(this, [this] {
                 loadingMore_ = false;
-                QTimer::singleShot(loadMoreSpinnerMs, this, [this] { loadingMoreIndicator_->stopAnimating(); });
+                QTimer::singleShot(kLoadMoreSpinnerMs, this, [this] { loadingMoreIndicator_->stopAnimating(); });
             }));
         });
     }
@@ -326,7 +326,7 @@ void TimelineView::didScroll() {
         updateUnreadCounter(visible.first().row);
     positionUnreadCounter();
     if (column_) {
-        placeSettle_ = platform::Scheduler::shared().start(placeSettleDelay, false, platform::guarded(this, [this] {
+        placeSettle_ = platform::Scheduler::shared().start(kPlaceSettleDelay, false, platform::guarded(this, [this] {
                                                                if (isVisible())
                                                                    saveLastRead();
                                                            }));
@@ -480,7 +480,7 @@ bool TimelineView::layOutArrivingTextsFirst(bool initial) {
     if (textWidth <= 0)
         return false;
     QList<kit::AttributedText> texts;
-    const int rows = std::min(count, tableView_->viewport()->height() / estimatedRowHeight * 2 + 2);
+    const int rows = std::min(count, tableView_->viewport()->height() / kEstimatedRowHeight * 2 + 2);
     for (int row = 0; row < rows; ++row)
         texts.append(rowText(row));
     arrivingReloadIsInitial_ = initial;
@@ -497,7 +497,7 @@ void TimelineView::reloadRows(bool initial) {
     // The cells made ahead were for the frame the rows arrive in; the rows have come, and what
     // the table still lacks it makes as it scrolls. Made now, they would come before that frame.
     if (controller_->count() > 0)
-        tableView_->prepareReusableCells(QString(status::StatusTableViewCell::identifier), 0);
+        tableView_->prepareReusableCells(QString(status::StatusTableViewCell::kIdentifier), 0);
     if (loadingView_->isHidden() && !initial) {
         reloadRowsAt(scrollState());
         crossDissolveEmptyState();
@@ -571,7 +571,7 @@ void TimelineView::crossDissolveEmptyState() {
     // The loading cover fades out over the rows.
     loadingView_->show();
     auto* fade = new QPropertyAnimation(loadingView_, "opacity", loadingView_);
-    fade->setDuration(crossDissolveMs);
+    fade->setDuration(kCrossDissolveMs);
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
     connect(fade, &QPropertyAnimation::finished, this, [this] {
@@ -581,7 +581,7 @@ void TimelineView::crossDissolveEmptyState() {
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     // The first frame painted already shows one step of the fade: one at full cover would only
     // repeat what is on screen, and the rows would wait a frame longer to show through.
-    fade->setCurrentTime(fadeFrameMs);
+    fade->setCurrentTime(kFadeFrameMs);
 }
 
 void TimelineView::updateEmptyState() {
@@ -622,7 +622,7 @@ void TimelineView::endRefreshing() {
     if (!refreshControl_)
         return;
     QPointer<kit::RefreshControl> control = refreshControl_;
-    QTimer::singleShot(endRefreshingDelayMs, this, [control] {
+    QTimer::singleShot(kEndRefreshingDelayMs, this, [control] {
         if (control)
             control->endRefreshing();
     });

@@ -55,8 +55,8 @@ class TimelineView : public QWidget,
                      public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int estimatedRowHeight = 160;
-    static constexpr int footerHeight = kit::LoadMoreFooter::defaultHeight;
+    static constexpr int kEstimatedRowHeight = 160;
+    static constexpr int kFooterHeight = kit::LoadMoreFooter::kDefaultHeight;
 
     // column: the stored column whose place the view keeps (none for search results).
     TimelineView(const model::Account& account, const TimelineKind& kind, std::optional<model::Column> column,
@@ -65,7 +65,7 @@ public:
 
     // Once scrolling has rested this long, the reader's place is written (store and reading
     // position), so a crash loses no more of it than that.
-    static constexpr std::chrono::milliseconds placeSettleDelay{2000};
+    static constexpr std::chrono::milliseconds kPlaceSettleDelay{2000};
 
     // Where the screen's own asks go (the account avatar's tap); held weakly when a QObject.
     status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }

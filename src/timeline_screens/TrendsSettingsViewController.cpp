@@ -21,17 +21,17 @@ namespace nuvra::timeline_screens {
 
 namespace {
 
-const QString plainCell = QStringLiteral("SimpleTableViewCell");
-const QString disclosureCell = QStringLiteral("DisclosureCell");
+const QString kPlainCell = QStringLiteral("SimpleTableViewCell");
+const QString kDisclosureCell = QStringLiteral("DisclosureCell");
 
 kit::TableView* makeTable(QWidget* screen, kit::TableViewDataSource* source, kit::TableViewDelegate* delegate) {
     auto* table = new kit::TableView(screen);
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table);
-    table->registerCell(plainCell, [] { return new status::SimpleTableViewCell(); });
-    table->registerCell(disclosureCell, [] {
-        return new status::SimpleTableViewCell(status::SimpleTableViewCell::Style::value1, disclosureCell);
+    table->registerCell(kPlainCell, [] { return new status::SimpleTableViewCell(); });
+    table->registerCell(kDisclosureCell, [] {
+        return new status::SimpleTableViewCell(status::SimpleTableViewCell::Style::value1, kDisclosureCell);
     });
     table->setDataSource(source);
     table->setDelegate(delegate);
@@ -50,8 +50,8 @@ kit::NavigationStack* stackOf(QWidget* screen) {
 } // namespace
 
 void TrendsSettingsViewController::choose(const settings::Location& location, const std::function<void()>& dismiss) {
-    settings::Default::trendsLocation.set(location);
-    platform::NotificationCenter::defaultCenter().post(QString(trendsLocationUpdatedNotification));
+    settings::Default::kTrendsLocation.set(location);
+    platform::NotificationCenter::defaultCenter().post(QString(kTrendsLocationUpdatedNotification));
     if (dismiss)
         dismiss();
 }
@@ -114,7 +114,7 @@ QString TrendsSettingsViewController::identifierForRow(const kit::TableView&, ki
 
 kit::TableViewCell* TrendsSettingsViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     if (locations_.isEmpty()) {
-        auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(plainCell));
+        auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(kPlainCell));
         switch (state_) {
         case State::loading: cell->textLabel()->setText(tr("Loading places…")); break;
         case State::failed: cell->textLabel()->setText(tr("Places could not be loaded. Choose to try again.")); break;
@@ -126,7 +126,7 @@ kit::TableViewCell* TrendsSettingsViewController::cellForRow(kit::TableView& tab
     const settings::Location& location = locations_.at(path.row);
     const bool hasTowns = subLocations_.contains(location.woeId);
     auto* cell =
-        static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(hasTowns ? disclosureCell : plainCell));
+        static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(hasTowns ? kDisclosureCell : kPlainCell));
     cell->setEnabled(true);
     cell->textLabel()->setText(location.name);
     if (hasTowns)
@@ -184,7 +184,7 @@ int TrendsSublocationViewController::numberOfRows(const kit::TableView&, int) co
 }
 
 kit::TableViewCell* TrendsSublocationViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
-    auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(plainCell));
+    auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(kPlainCell));
     cell->textLabel()->setText(sublocations_.at(path.row).name);
     return cell;
 }

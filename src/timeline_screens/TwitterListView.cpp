@@ -53,7 +53,7 @@ model::TwitterList TwitterListView::list() const {
         if (!copy.isNull() && copy.id() == listId_)
             return copy;
     }
-    if (realm->schemaFor(QString::fromLatin1(model::AccountLists::className))) {
+    if (realm->schemaFor(QString::fromLatin1(model::AccountLists::kClassName))) {
         const model::AccountLists lists = model::AccountLists::find(*realm, account().id());
         if (!lists.isNull())
             for (const model::TwitterList& copy : lists.lists())

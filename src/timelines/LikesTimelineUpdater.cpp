@@ -26,7 +26,7 @@ LikesTimelineUpdater::LikesTimelineUpdater(const TimelineAccount& account)
 
 std::shared_ptr<LikesTimelineUpdater> LikesTimelineUpdater::make(const TimelineAccount& account) {
     std::shared_ptr<LikesTimelineUpdater> updater(new LikesTimelineUpdater(account));
-    updater->refreshTimer_ = startRefreshTimer(updater, std::chrono::seconds(intervalSeconds));
+    updater->refreshTimer_ = startRefreshTimer(updater, std::chrono::seconds(kIntervalSeconds));
     return updater;
 }
 
@@ -113,7 +113,7 @@ void LikesTimelineUpdater::loadMore(std::function<void(int)> completion) {
         return;
     }
     api::TwitterPage page;
-    page.count = pageCount;
+    page.count = kPageCount;
     page.maxId = maxIdBelow(lastId);
     workQueue_.async([account = account_, queue = workQueue_, page, complete] {
         const std::shared_ptr<api::TwitterClient> client = account.currentClient();

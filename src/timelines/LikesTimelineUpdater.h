@@ -18,8 +18,8 @@ namespace nuvra::timelines {
 class LikesTimelineUpdater final : public PersistedTimelineUpdater,
                                    public std::enable_shared_from_this<LikesTimelineUpdater> {
 public:
-    static constexpr int intervalSeconds = 900;
-    static constexpr int pageCount = 200;
+    static constexpr int kIntervalSeconds = 900;
+    static constexpr int kPageCount = 200;
 
     // Built on the main thread; the timer starts at once and first fires after 900 seconds.
     static std::shared_ptr<LikesTimelineUpdater> make(const TimelineAccount& account);

@@ -6,8 +6,8 @@
 namespace nuvra::timelines {
 
 double Marker::referenceSeconds(const QDateTime& time) {
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    return double(reference.msecsTo(time)) / 1000.0;
+    static const QDateTime kReference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return double(kReference.msecsTo(time)) / 1000.0;
 }
 
 Marker Marker::make(const QString& id, const QDateTime& time, const QString& source) {

@@ -88,7 +88,7 @@ MessagesUpdater::MessagesUpdater(const TimelineAccount& account)
 std::shared_ptr<MessagesUpdater> MessagesUpdater::make(const TimelineAccount& account, bool withTimer) {
     std::shared_ptr<MessagesUpdater> updater(new MessagesUpdater(account));
     if (withTimer)
-        updater->refreshTimer_ = startRefreshTimer(updater, std::chrono::seconds(intervalSeconds));
+        updater->refreshTimer_ = startRefreshTimer(updater, std::chrono::seconds(kIntervalSeconds));
     return updater;
 }
 
@@ -135,7 +135,7 @@ void MessagesUpdater::sync(bool force, std::function<void()> completion, platfor
     realm->refresh();
     const model::DirectMessageUpdate last(realm->object(model::DirectMessageUpdate::classRef()->name(), accountId));
     if (!last.isNull()) {
-        if (isWithinInterval(last.lastUpdate(), platform::Scheduler::shared().now(), minimumIntervalSeconds)) {
+        if (isWithinInterval(last.lastUpdate(), platform::Scheduler::shared().now(), kMinimumIntervalSeconds)) {
             finishRun(completion, done);
             return;
         }
@@ -159,7 +159,7 @@ void MessagesUpdater::fetchPage(const std::shared_ptr<Fetch>& fetch, const std::
     fetch->cursor = cursor;
     auto self = shared_from_this();
     fetch->client->fetchDirectMessageEvents(
-        eventCount, cursor, completionQueue_,
+        kEventCount, cursor, completionQueue_,
         [self, fetch](const api::JSON& reply, const api::HTTPResponse&) { self->handleEvents(fetch, reply); },
         [self, fetch](const api::RequestError& error) {
             qCDebug(lcTimelines) << "message events failed:" << error.description();
@@ -202,7 +202,7 @@ void MessagesUpdater::handleEvents(const std::shared_ptr<Fetch>& fetch, const ap
     }
     const std::optional<QString> next = reply["next_cursor"].asString();
     const bool walkGoesOn = !reachedStored && next && !next->isEmpty() && *next != QLatin1String("0");
-    const bool pagesLeft = fetch->pages < maxPages;
+    const bool pagesLeft = fetch->pages < kMaxPages;
     if (walkGoesOn && pagesLeft) {
         fetchPage(fetch, next);
         return;

@@ -30,11 +30,11 @@ namespace nuvra::timelines {
 // been removed meanwhile.
 class MessagesUpdater : public std::enable_shared_from_this<MessagesUpdater> {
 public:
-    static constexpr int intervalSeconds = 180;
-    static constexpr int minimumIntervalSeconds = 120;
-    static constexpr int eventCount = 50;
+    static constexpr int kIntervalSeconds = 180;
+    static constexpr int kMinimumIntervalSeconds = 120;
+    static constexpr int kEventCount = 50;
     // Pages one sync follows at most (the oldest new messages beyond them wait for the next one).
-    static constexpr int maxPages = 10;
+    static constexpr int kMaxPages = 10;
 
     // The account's shared updater, built on first use (main thread).
     static std::shared_ptr<MessagesUpdater> updater(const model::Account& account);

@@ -53,8 +53,8 @@ private:
 };
 
 std::shared_ptr<SystemReachability> systemMonitor() {
-    static const std::shared_ptr<SystemReachability> monitor = std::make_shared<SystemReachability>();
-    return monitor;
+    static const std::shared_ptr<SystemReachability> kMonitor = std::make_shared<SystemReachability>();
+    return kMonitor;
 }
 
 } // namespace

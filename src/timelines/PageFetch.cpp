@@ -88,8 +88,8 @@ PageFetch fetchPageTitle(const QUrl& url, std::function<void(const std::optional
         emit reply->redirectAllowed();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, truncated] {
-        body->append(reply->read(maxPageBytes - body->size()));
-        if (body->size() >= maxPageBytes && reply->bytesAvailable() > 0) {
+        body->append(reply->read(kMaxPageBytes - body->size()));
+        if (body->size() >= kMaxPageBytes && reply->bytesAvailable() > 0) {
             *truncated = true;
             reply->abort();
         }
@@ -97,7 +97,7 @@ PageFetch fetchPageTitle(const QUrl& url, std::function<void(const std::optional
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, truncated, complete] {
         reply->deleteLater();
         if (!*truncated)
-            body->append(reply->read(maxPageBytes - body->size()));
+            body->append(reply->read(kMaxPageBytes - body->size()));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool transferred = reply->error() == QNetworkReply::NoError || *truncated;
         std::optional<QString> title;

@@ -10,7 +10,7 @@
 namespace nuvra::timelines {
 
 // The largest page body read for its title; the rest is not downloaded.
-constexpr qint64 maxPageBytes = 1024 * 1024;
+constexpr qint64 kMaxPageBytes = 1024 * 1024;
 
 // A running page fetch. cancel() stops it: its completion does not run. Cancelling a fetch that has
 // ended does nothing. Main thread.

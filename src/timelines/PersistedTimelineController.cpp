@@ -71,15 +71,15 @@ QString PersistedTimelineController::rowIdentifier(int index) const {
 
 std::pair<QString, QList<store::Arg>> PersistedTimelineController::rowPredicate(bool showRetweets,
                                                                                 const std::optional<QString>& query) {
-    static const QString matching =
+    static const QString kMatching =
         QStringLiteral("displayText CONTAINS[c] %@ || user.name CONTAINS[c] %@ || user.screenName CONTAINS[c] %@");
     if (showRetweets) {
         if (query)
-            return {matching, {*query, *query, *query}};
+            return {kMatching, {*query, *query, *query}};
         return {QStringLiteral("TRUEPREDICATE"), {}};
     }
     if (query)
-        return {QStringLiteral("retweetedStatus = nil && (") + matching + u')', {*query, *query, *query}};
+        return {QStringLiteral("retweetedStatus = nil && (") + kMatching + u')', {*query, *query, *query}};
     return {QStringLiteral("retweetedStatus = nil"), {}};
 }
 

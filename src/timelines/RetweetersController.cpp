@@ -16,7 +16,7 @@ std::shared_ptr<RetweetersController> RetweetersController::create(const Timelin
 void RetweetersController::load() {
     std::weak_ptr<RetweetersController> weak = weak_from_this();
     account_.clientOrUnavailable()->fetchRetweets(
-        statusId_, retweetCount,
+        statusId_, kRetweetCount,
         [weak](const api::JSON& reply, const api::HTTPResponse&) {
             const auto self = weak.lock();
             if (!self)

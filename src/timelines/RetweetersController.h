@@ -15,7 +15,7 @@ namespace nuvra::timelines {
 class RetweetersController final : public UserListController,
                                    public std::enable_shared_from_this<RetweetersController> {
 public:
-    static constexpr int retweetCount = 100;
+    static constexpr int kRetweetCount = 100;
 
     static std::shared_ptr<RetweetersController> create(const TimelineAccount& account, const model::Status& status,
                                                         UserListDisplay* view);

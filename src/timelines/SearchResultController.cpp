@@ -50,7 +50,7 @@ std::shared_ptr<SearchResultController> SearchResultController::create(const Tim
 
 void SearchResultController::refresh() {
     const QDateTime now = platform::Scheduler::shared().now();
-    if (isUpdating_ || isWithinInterval(lastRefresh_, now, minimumIntervalSeconds)) {
+    if (isUpdating_ || isWithinInterval(lastRefresh_, now, kMinimumIntervalSeconds)) {
         if (TimelineListView* view = view_.get())
             view->endRefreshing();
         return;
@@ -74,7 +74,7 @@ void SearchResultController::load() {
     lastRefresh_ = platform::Scheduler::shared().now();
     isUpdating_ = true;
     api::TwitterPage page;
-    page.count = pageCount;
+    page.count = kPageCount;
     if (!statuses_.empty())
         page.sinceId = statuses_.front().id();
     std::weak_ptr<SearchResultController> weak = weak_from_this();
@@ -132,7 +132,7 @@ void SearchResultController::loadMore(std::function<void()> completion) {
         return;
     }
     api::TwitterPage page;
-    page.count = pageCount;
+    page.count = kPageCount;
     page.maxId = maxIdBelow(statuses_.back().id());
     hasMore_ = false;
     std::weak_ptr<SearchResultController> weak = weak_from_this();

@@ -26,8 +26,8 @@ namespace nuvra::timelines {
 class SearchResultController final : public TimelineController,
                                      public std::enable_shared_from_this<SearchResultController> {
 public:
-    static constexpr int pageCount = 200;
-    static constexpr int minimumIntervalSeconds = 60;
+    static constexpr int kPageCount = 200;
+    static constexpr int kMinimumIntervalSeconds = 60;
 
     static std::shared_ptr<SearchResultController> create(const model::Account& account, const QString& query,
                                                           api::TwitterClient::SearchResultType type,

@@ -15,7 +15,7 @@ namespace nuvra::timelines {
 
 namespace {
 
-constexpr int rowsAboveBottom = 10;
+constexpr int kRowsAboveBottom = 10;
 
 struct PendingPlace {
     model::Column column;
@@ -67,11 +67,11 @@ void writeScrollStateOnNextTurn(const model::Column& column, const TableScrollSt
     platform::assertMainThread("writeScrollStateOnNextTurn");
     // Quitting closes the windows and then ends the loop: no next turn comes, so what is still
     // waiting is written as the application quits.
-    static const bool flushedOnQuit = [] {
+    static const bool kFlushedOnQuit = [] {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &writePendingPlaces);
         return true;
     }();
-    (void)flushedOnQuit;
+    (void)kFlushedOnQuit;
     if (pendingPlaces().empty())
         QTimer::singleShot(0, QCoreApplication::instance(), &writePendingPlaces);
     pendingPlaces().push_back({column, state});
@@ -90,7 +90,7 @@ ScrollRestore planScrollRestore(const ScrollRows& rows, const std::optional<Tabl
         return plan;
     plan.scrollRow = rows.rowOf(state->cellId);
     if (!plan.scrollRow && rows.count > 0)
-        plan.scrollRow = std::max(rows.count - rowsAboveBottom, 0);
+        plan.scrollRow = std::max(rows.count - kRowsAboveBottom, 0);
     if (plan.scrollRow && (*plan.scrollRow != 0 || !rows.firstRowFromTop) && state->cellOffset != 0)
         plan.offsetBelowRowTop = state->cellOffset;
 

@@ -16,7 +16,7 @@ namespace nuvra::timelines {
 namespace {
 
 bool updatedWithinMinimumInterval(const model::Timeline& timeline, const QDateTime& now) {
-    return isWithinInterval(timeline.lastUpdate(), now, TimelineUpdater::minimumIntervalSeconds);
+    return isWithinInterval(timeline.lastUpdate(), now, TimelineUpdater::kMinimumIntervalSeconds);
 }
 
 } // namespace
@@ -189,7 +189,7 @@ void TimelineUpdater::loadStatuses(std::shared_ptr<api::TwitterClient> client, c
     api::TwitterPage page;
     page.sinceId = sinceId;
     page.maxId = maxIdBelow(maxId);
-    page.count = (!sinceId && !maxId) ? firstLoadCount : pageCount;
+    page.count = (!sinceId && !maxId) ? kFirstLoadCount : kPageCount;
 
     if (!collected.firstSent)
         collected.firstSent = model::ConfirmedMarks::Clock::now();
@@ -216,7 +216,7 @@ void TimelineUpdater::loadStatuses(std::shared_ptr<api::TwitterClient> client, c
                 return;
             }
             collected.statuses.insert(collected.statuses.end(), mapped.begin(), mapped.end());
-            if (!sinceId || collected.statuses.size() >= size_t(gapLimit)) {
+            if (!sinceId || collected.statuses.size() >= size_t(kGapLimit)) {
                 completion(std::move(collected));
                 return;
             }

@@ -43,10 +43,10 @@ namespace nuvra::timelines {
 // hold them by shared pointer (the timer holds them weakly).
 class TimelineUpdater : public PersistedTimelineUpdater, public std::enable_shared_from_this<TimelineUpdater> {
 public:
-    static constexpr int firstLoadCount = 50;
-    static constexpr int pageCount = 200;
-    static constexpr int gapLimit = 1000;
-    static constexpr int minimumIntervalSeconds = 60;
+    static constexpr int kFirstLoadCount = 50;
+    static constexpr int kPageCount = 200;
+    static constexpr int kGapLimit = 1000;
+    static constexpr int kMinimumIntervalSeconds = 60;
 
     const QString& name() const { return name_; }
     const QString& accountId() const { return account_.id; }

@@ -14,13 +14,13 @@ TweetMarkerUpdater::TweetMarkerUpdater(const QString& collectionId, const QStrin
     if (!stores_.cloud)
         stores_.cloud = &platform::CloudKeyValueStore::defaultStore();
     if (!stores_.local)
-        stores_.local = &platform::UserDefaults::suite(localSuiteName);
+        stores_.local = &platform::UserDefaults::suite(kLocalSuiteName);
     if (!stores_.center)
         stores_.center = &platform::NotificationCenter::defaultCenter();
     if (stores_.deviceName.isEmpty())
         stores_.deviceName = QSysInfo::machineHostName();
     observation_ =
-        stores_.center->addObserver(platform::CloudKeyValueStore::didChangeExternallyNotification, stores_.cloud,
+        stores_.center->addObserver(platform::CloudKeyValueStore::kDidChangeExternallyNotification, stores_.cloud,
                                     [this](const platform::Notification& n) { storeDidChange(n); });
 }
 
@@ -71,7 +71,7 @@ std::optional<Marker> TweetMarkerUpdater::localMarker() const {
 }
 
 void TweetMarkerUpdater::storeDidChange(const platform::Notification& notification) {
-    const QVariant keys = notification.userInfo.value(platform::CloudKeyValueStore::changedKeysKey);
+    const QVariant keys = notification.userInfo.value(platform::CloudKeyValueStore::kChangedKeysKey);
     if (!keys.canConvert<QStringList>() || keys.typeId() == QMetaType::QString)
         return;
     if (!keys.toStringList().contains(markerId_))

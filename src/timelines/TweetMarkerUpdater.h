@@ -33,7 +33,7 @@ struct MarkerStores {
 // status id. Nothing happens while the setting "syncReadingPosition" is off. Main thread.
 class TweetMarkerUpdater {
 public:
-    static inline const QString localSuiteName = QStringLiteral("it.orbeck.ios.nuvra.marker");
+    static inline const QString kLocalSuiteName = QStringLiteral("it.orbeck.ios.nuvra.marker");
 
     TweetMarkerUpdater(const QString& collectionId, const QString& accountId, MarkerStores stores = MarkerStores());
     ~TweetMarkerUpdater();

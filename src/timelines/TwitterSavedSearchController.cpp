@@ -66,7 +66,7 @@ void TwitterSavedSearchController::setSearchQuery(const std::optional<QString>& 
 void TwitterSavedSearchController::refresh() {
     platform::assertMainThread("TwitterSavedSearchController::refresh");
     const QDateTime now = platform::Scheduler::shared().now();
-    if (isUpdating_ || isWithinInterval(lastRefresh_, now, minimumIntervalSeconds)) {
+    if (isUpdating_ || isWithinInterval(lastRefresh_, now, kMinimumIntervalSeconds)) {
         if (TimelineListView* view = view_.get())
             view->endRefreshing();
         return;
@@ -133,7 +133,7 @@ void TwitterSavedSearchController::search(const std::optional<QString>& sinceId,
                                           std::vector<model::Status> collected,
                                           std::function<void(std::vector<model::Status>)> completion) {
     api::TwitterPage page;
-    page.count = pageCount;
+    page.count = kPageCount;
     page.sinceId = sinceId;
     page.maxId = maxIdBelow(maxId);
     std::weak_ptr<TwitterSavedSearchController> weak = weak_from_this();
@@ -155,7 +155,7 @@ void TwitterSavedSearchController::search(const std::optional<QString>& sinceId,
                 nextMax = kept.back().id();
             const size_t unfiltered = kept.size();
             std::vector<model::Status> filtered = withoutMuted(accountId, std::move(kept));
-            const bool pageOn = sinceId && unfiltered > 0 && collected.size() + unfiltered <= size_t(refreshLimit);
+            const bool pageOn = sinceId && unfiltered > 0 && collected.size() + unfiltered <= size_t(kRefreshLimit);
             collected.insert(collected.end(), filtered.begin(), filtered.end());
             if (pageOn) {
                 self->search(sinceId, nextMax, std::move(collected), completion);

@@ -27,9 +27,9 @@ namespace nuvra::timelines {
 class TwitterSavedSearchController final : public TimelineController,
                                            public std::enable_shared_from_this<TwitterSavedSearchController> {
 public:
-    static constexpr int pageCount = 200;
-    static constexpr int refreshLimit = 299; // another page is asked for while at most this many came
-    static constexpr int minimumIntervalSeconds = 60;
+    static constexpr int kPageCount = 200;
+    static constexpr int kRefreshLimit = 299; // another page is asked for while at most this many came
+    static constexpr int kMinimumIntervalSeconds = 60;
 
     static std::shared_ptr<TwitterSavedSearchController>
     create(const model::Account& account, const model::TwitterSavedSearch& search, TimelineListView* view);

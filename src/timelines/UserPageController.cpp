@@ -78,7 +78,7 @@ void UserFollowersController::fetchPage(api::TwitterClient& client, const std::o
                                         api::TwitterClient::CursorPageSuccess success,
                                         api::TwitterClient::Failure failure) {
     const api::UsersPageOptions options{
-        .cursor = cursor, .count = pageCount, .skipStatus = true, .includeUserEntities = true};
+        .cursor = cursor, .count = kPageCount, .skipStatus = true, .includeUserEntities = true};
     if (kind_ == Kind::followers)
         client.fetchFollowers(userId_, options, std::move(success), std::move(failure));
     else
@@ -99,7 +99,7 @@ ListMembersController::create(const TimelineAccount& account, const model::Twitt
 void ListMembersController::fetchPage(api::TwitterClient& client, const std::optional<QString>& cursor,
                                       api::TwitterClient::CursorPageSuccess success,
                                       api::TwitterClient::Failure failure) {
-    client.fetchListMembers(listId_, true, pageCount, {.cursor = cursor, .includeEntities = std::nullopt},
+    client.fetchListMembers(listId_, true, kPageCount, {.cursor = cursor, .includeEntities = std::nullopt},
                             std::move(success), std::move(failure));
 }
 

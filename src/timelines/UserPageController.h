@@ -19,7 +19,7 @@ namespace nuvra::timelines {
 // users as they were, tells the view, and may be asked again. Replies on the main thread.
 class UserPageController : public UserListController, public std::enable_shared_from_this<UserPageController> {
 public:
-    static constexpr int pageCount = 200;
+    static constexpr int kPageCount = 200;
 
     int count() const override { return int(users_.size()); }
     model::User userAt(int index) const override { return users_.at(size_t(index)); }

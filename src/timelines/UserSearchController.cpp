@@ -27,7 +27,7 @@ void UserSearchController::loadMore() {
 void UserSearchController::request() {
     std::weak_ptr<UserSearchController> weak = weak_from_this();
     account_.clientOrUnavailable()->searchPeople(
-        query_, {.page = currentPage_, .count = pageCount, .includeEntities = true},
+        query_, {.page = currentPage_, .count = kPageCount, .includeEntities = true},
         [weak](const api::JSON& reply, const api::HTTPResponse&) {
             const auto self = weak.lock();
             if (!self)

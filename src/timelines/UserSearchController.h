@@ -19,7 +19,7 @@ namespace nuvra::timelines {
 class UserSearchController final : public UserListController,
                                    public std::enable_shared_from_this<UserSearchController> {
 public:
-    static constexpr int pageCount = 20;
+    static constexpr int kPageCount = 20;
 
     static std::shared_ptr<UserSearchController> create(const TimelineAccount& account, const QString& query,
                                                         UserListDisplay* view);

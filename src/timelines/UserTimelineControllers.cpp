@@ -48,7 +48,7 @@ void UserHomeTimelineController::loadMore(std::function<void()> completion) {
 
 void UserHomeTimelineController::fetch(const std::optional<QString>& maxId, std::function<void()> completion) {
     api::TwitterPage page;
-    page.count = pageCount;
+    page.count = kPageCount;
     page.maxId = maxId;
     std::weak_ptr<UserHomeTimelineController> weak = weak_from_this();
     account_.clientOrUnavailable()->fetchUserTimeline(
@@ -87,7 +87,7 @@ std::shared_ptr<UserMentionsTimelineController> UserMentionsTimelineController::
 
 void UserMentionsTimelineController::load() {
     api::TwitterPage page;
-    page.count = pageCount;
+    page.count = kPageCount;
     std::weak_ptr<UserMentionsTimelineController> weak = weak_from_this();
     account_.clientOrUnavailable()->searchStatuses(
         QStringLiteral("@") + screenName_, api::TwitterClient::SearchResultType::recent, page, std::nullopt, {},
@@ -129,7 +129,7 @@ void UserLikesTimelineController::load() {
     }
     isUpdating_ = true;
     api::TwitterPage page;
-    page.count = pageCount;
+    page.count = kPageCount;
     if (!statuses_.empty())
         page.sinceId = statuses_.front().id();
     std::weak_ptr<UserLikesTimelineController> weak = weak_from_this();
@@ -188,7 +188,7 @@ void UserLikesTimelineController::loadMore(std::function<void()> completion) {
         return;
     }
     api::TwitterPage page;
-    page.count = pageCount;
+    page.count = kPageCount;
     page.maxId = olderPageBound(statuses_);
     hasMore_ = false;
     std::weak_ptr<UserLikesTimelineController> weak = weak_from_this();

@@ -21,7 +21,7 @@ namespace nuvra::timelines {
 class UserHomeTimelineController final : public TimelineController,
                                          public std::enable_shared_from_this<UserHomeTimelineController> {
 public:
-    static constexpr int pageCount = 100;
+    static constexpr int kPageCount = 100;
     static std::shared_ptr<UserHomeTimelineController> create(const TimelineAccount& account, const model::User& user,
                                                               TimelineListView* view);
 
@@ -50,7 +50,7 @@ private:
 class UserMentionsTimelineController final : public TimelineController,
                                              public std::enable_shared_from_this<UserMentionsTimelineController> {
 public:
-    static constexpr int pageCount = 200;
+    static constexpr int kPageCount = 200;
     static std::shared_ptr<UserMentionsTimelineController> create(const TimelineAccount& account,
                                                                   const model::User& user, TimelineListView* view);
 
@@ -77,7 +77,7 @@ private:
 class UserLikesTimelineController final : public TimelineController,
                                           public std::enable_shared_from_this<UserLikesTimelineController> {
 public:
-    static constexpr int pageCount = 200;
+    static constexpr int kPageCount = 200;
     static std::shared_ptr<UserLikesTimelineController> create(const TimelineAccount& account, const model::User& user,
                                                                TimelineListView* view);
 

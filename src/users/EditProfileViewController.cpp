@@ -23,9 +23,9 @@
 namespace nuvra::users {
 
 namespace {
-constexpr int headerBlockHeight = 200;
-constexpr int avatarSide = 72;
-constexpr int qualityStep = 5;
+constexpr int kHeaderBlockHeight = 200;
+constexpr int kAvatarSide = 72;
+constexpr int kQualityStep = 5;
 
 // The stored account when there is one: the form opens with what the store holds now.
 model::Account freshAccount(const model::Account& account) {
@@ -57,7 +57,7 @@ EditProfileViewController::EditProfileViewController(const model::Account& accou
       website_(new kit::FormTextFieldRow(tr("Website"), account_.website())),
       bio_(new kit::FormTextViewRow(tr("Bio"), account_.desc())) {
     setObjectName(QStringLiteral("EditProfileViewController"));
-    headerBlock_->setFixedHeight(headerBlockHeight);
+    headerBlock_->setFixedHeight(kHeaderBlockHeight);
     header_->setContentMode(kit::ImageView::ContentMode::AspectFill);
     header_->setAccessibleName(tr("Header photo"));
     header_->setCursor(Qt::PointingHandCursor);
@@ -88,15 +88,15 @@ void EditProfileViewController::showStoredPictures() {
 
 void EditProfileViewController::resizeEvent(QResizeEvent* event) {
     FormSheet::resizeEvent(event);
-    header_->setGeometry(0, 0, headerBlock_->width(), headerBlockHeight);
-    avatar_->setGeometry((headerBlock_->width() - avatarSide) / 2, (headerBlockHeight - avatarSide) / 2, avatarSide,
-                         avatarSide);
+    header_->setGeometry(0, 0, headerBlock_->width(), kHeaderBlockHeight);
+    avatar_->setGeometry((headerBlock_->width() - kAvatarSide) / 2, (kHeaderBlockHeight - kAvatarSide) / 2, kAvatarSide,
+                         kAvatarSide);
 }
 
 bool EditProfileViewController::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && watched == header_)
-        avatar_->setGeometry((headerBlock_->width() - avatarSide) / 2, (headerBlockHeight - avatarSide) / 2, avatarSide,
-                             avatarSide);
+        avatar_->setGeometry((headerBlock_->width() - kAvatarSide) / 2, (kHeaderBlockHeight - kAvatarSide) / 2,
+                             kAvatarSide, kAvatarSide);
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == avatar_) {
             choosePicture(Picture::avatar);
@@ -211,12 +211,12 @@ qint64 EditProfileViewController::uploadLimit(Picture picture) const {
 }
 
 qint64 EditProfileViewController::limitBytes(Picture picture) {
-    const double megabytes = picture == Picture::avatar ? avatarLimitMegabytes : headerLimitMegabytes;
+    const double megabytes = picture == Picture::avatar ? kAvatarLimitMegabytes : kHeaderLimitMegabytes;
     return qint64(megabytes * 1024 * 1024);
 }
 
 std::optional<QByteArray> EditProfileViewController::encodeForUpload(const QImage& image, qint64 limit, int* quality) {
-    for (int q = 100; q >= 0; q -= qualityStep) {
+    for (int q = 100; q >= 0; q -= kQualityStep) {
         QByteArray data;
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);

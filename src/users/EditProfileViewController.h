@@ -35,8 +35,8 @@ class EditProfileViewController : public FormSheet {
     Q_OBJECT
 public:
     enum class Picture { avatar, header };
-    static constexpr double avatarLimitMegabytes = 2;
-    static constexpr double headerLimitMegabytes = 3;
+    static constexpr double kAvatarLimitMegabytes = 2;
+    static constexpr double kHeaderLimitMegabytes = 3;
 
     explicit EditProfileViewController(const model::Account& account, QWidget* parent = nullptr);
 

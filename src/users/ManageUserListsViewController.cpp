@@ -13,8 +13,8 @@
 namespace nuvra::users {
 
 namespace {
-constexpr QLatin1StringView cellIdentifier{"cell"};
-constexpr int membershipsCount = 1000;
+constexpr QLatin1StringView kCellIdentifier{"cell"};
+constexpr int kMembershipsCount = 1000;
 } // namespace
 
 ManageUserListsViewController::ManageUserListsViewController(const model::Account& account, const model::User& user,
@@ -22,8 +22,8 @@ ManageUserListsViewController::ManageUserListsViewController(const model::Accoun
     : FormSheet(user.name(), parent), account_(account), user_(user), table_(new kit::TableView) {
     setObjectName(QStringLiteral("ManageUserListsViewController"));
     table_->setAccessibleName(tr("Lists"));
-    table_->registerCell(QString(cellIdentifier), [] {
-        return new status::SimpleTableViewCell(status::SimpleTableViewCell::Style::value1, QString(cellIdentifier));
+    table_->registerCell(QString(kCellIdentifier), [] {
+        return new status::SimpleTableViewCell(status::SimpleTableViewCell::Style::value1, QString(kCellIdentifier));
     });
     table_->setDataSource(this);
     table_->setDelegate(this);
@@ -40,7 +40,7 @@ ManageUserListsViewController::ManageUserListsViewController(const model::Accoun
 
     const std::shared_ptr<api::TwitterClient> client = timelines::TimelineAccount::of(account_).clientOrUnavailable();
     client->fetchListMemberships(
-        user_.id(), membershipsCount, {.cursor = std::nullopt, .filterToOwnedLists = true},
+        user_.id(), kMembershipsCount, {.cursor = std::nullopt, .filterToOwnedLists = true},
         platform::guarded(this,
                           [this](const api::JSON& lists, const std::optional<QString>&, const std::optional<QString>&) {
                               if (const std::optional<api::JSON::Array> elements = lists.asArray())
@@ -107,7 +107,7 @@ QString ManageUserListsViewController::identifierForRow(const kit::TableView&, k
 }
 
 kit::TableViewCell* ManageUserListsViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
-    auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(QString(cellIdentifier)));
+    auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(QString(kCellIdentifier)));
     const model::TwitterList& list = lists_[size_t(path.row)];
     const bool checked = current_.contains(list.id());
     cell->setText(list.name());

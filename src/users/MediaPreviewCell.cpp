@@ -7,11 +7,11 @@
 namespace nuvra::users {
 
 namespace {
-constexpr int badgeSide = 30;
+constexpr int kBadgeSide = 30;
 }
 
 MediaPreviewCell::MediaPreviewCell()
-    : kit::CollectionViewCell(QString(identifier)),
+    : kit::CollectionViewCell(QString(kIdentifier)),
       image_(new kit::ImageView(this)),
       videoOverlay_(new status::StatusMediaView::VideoOverlay(this)) {
     image_->setContentMode(kit::ImageView::ContentMode::AspectFill);
@@ -45,7 +45,7 @@ void MediaPreviewCell::configure(const model::MediaEntity& entity, const QString
 
 void MediaPreviewCell::resizeEvent(QResizeEvent*) {
     image_->setGeometry(rect());
-    videoOverlay_->setGeometry((width() - badgeSide) / 2, (height() - badgeSide) / 2, badgeSide, badgeSide);
+    videoOverlay_->setGeometry((width() - kBadgeSide) / 2, (height() - kBadgeSide) / 2, kBadgeSide, kBadgeSide);
 }
 
 void MediaPreviewCell::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {

@@ -13,7 +13,7 @@ namespace nuvra::users {
 class MediaPreviewCell : public kit::CollectionViewCell, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView identifier{"cell"};
+    static constexpr QLatin1StringView kIdentifier{"cell"};
     MediaPreviewCell();
 
     // A medium whose address does not parse shows no picture (a reused tile drops the last one).

@@ -42,9 +42,9 @@ std::optional<qint64> serviceErrorCode(const api::RequestError& error) {
 
 std::optional<QString> unavailableUserMessage(const api::RequestError& error) {
     const std::optional<qint64> code = serviceErrorCode(error);
-    if (code == api::TwitterErrorCode::userNotFound)
+    if (code == api::TwitterErrorCode::kUserNotFound)
         return tr("This account doesn't exist. Try searching for another.");
-    if (code == api::TwitterErrorCode::userSuspended)
+    if (code == api::TwitterErrorCode::kUserSuspended)
         return tr("This account has been suspended.");
     return std::nullopt;
 }
@@ -187,7 +187,7 @@ void AccountProfileController::load() {
             qCInfo(lcUsers) << "own profile refresh failed:" << error.description();
         });
     client->fetchUserTimeline(
-        user_.id(), {.page = api::TwitterPage{.count = recentCount}}, std::nullopt,
+        user_.id(), {.page = api::TwitterPage{.count = kRecentCount}}, std::nullopt,
         [weak, accountId = account_.id()](const api::JSON& json, const api::HTTPResponse&) {
             const auto self = weak.lock();
             if (!self || !json.asArray())
@@ -290,7 +290,7 @@ void UserProfileController::load() {
         },
         [](const api::RequestError& error) { qCInfo(lcUsers) << "relationship failed:" << error.description(); });
     client->fetchUserTimeline(
-        user_.id(), {.page = api::TwitterPage{.count = recentCount}},
+        user_.id(), {.page = api::TwitterPage{.count = kRecentCount}},
         platform::DispatchQueue::global(platform::QualityOfService::Background),
         [weak, accountId = account_.id()](const api::JSON& json, const api::HTTPResponse&) {
             if (!json.asArray())

@@ -87,7 +87,7 @@ private:
 // account, the account's edits onto the shown user, its 10 latest tweets.
 class AccountProfileController final : public ProfileController {
 public:
-    static constexpr int recentCount = 10;
+    static constexpr int kRecentCount = 10;
     static std::shared_ptr<AccountProfileController> create(const model::User& user, const model::Account& account,
                                                             ProfileDisplay* display);
     void load() override;
@@ -107,7 +107,7 @@ private:
 // holds it, with a red banner.
 class UserProfileController final : public ProfileController {
 public:
-    static constexpr int recentCount = 30;
+    static constexpr int kRecentCount = 30;
     static std::shared_ptr<UserProfileController> create(const model::User& user, const model::Account& account,
                                                          ProfileDisplay* display);
     void load() override;

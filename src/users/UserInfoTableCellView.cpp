@@ -9,13 +9,13 @@
 namespace nuvra::users {
 
 namespace {
-constexpr int inset = 16;
-constexpr int top = 8;
-constexpr int spacing = 8;
+constexpr int kInset = 16;
+constexpr int kTop = 8;
+constexpr int kSpacing = 8;
 } // namespace
 
 UserInfoTableCellView::UserInfoTableCellView()
-    : kit::TableViewCell(QString(identifier)),
+    : kit::TableViewCell(QString(kIdentifier)),
       desc_(new kit::RichTextView(this)),
       location_(new kit::PlainTextLabel(this)),
       website_(new QPushButton(this)) {
@@ -63,23 +63,23 @@ void UserInfoTableCellView::configure(const model::User& user) {
 }
 
 int UserInfoTableCellView::layoutFor(int width, bool place) const {
-    const int textWidth = std::max(1, width - 2 * inset);
-    int y = top;
+    const int textWidth = std::max(1, width - 2 * kInset);
+    int y = kTop;
     bool first = true;
     const auto row = [&](QWidget* widget, int height) {
         if (widget->isHidden())
             return;
         if (!first)
-            y += spacing;
+            y += kSpacing;
         first = false;
         if (place)
-            widget->setGeometry(inset, y, textWidth, height);
+            widget->setGeometry(kInset, y, textWidth, height);
         y += height;
     };
     row(desc_, desc_->isHidden() ? 0 : desc_->heightForWidth(textWidth));
     row(location_, location_->heightForWidth(textWidth));
     row(website_, website_->sizeHint().height());
-    return y + top;
+    return y + kTop;
 }
 
 int UserInfoTableCellView::preferredHeight(int width) const {

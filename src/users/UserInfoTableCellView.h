@@ -19,7 +19,7 @@ namespace nuvra::users {
 class UserInfoTableCellView : public kit::TableViewCell, public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView identifier{"UserInfoTableCellView"};
+    static constexpr QLatin1StringView kIdentifier{"UserInfoTableCellView"};
     UserInfoTableCellView();
 
     void configure(const model::User& user);

@@ -13,7 +13,7 @@
 namespace nuvra::users {
 
 namespace {
-constexpr int estimatedRowHeight = 140;
+constexpr int kEstimatedRowHeight = 140;
 }
 
 UserListView::UserListView(const model::Account& account, const UserListType& type, QWidget* parent)
@@ -28,9 +28,9 @@ UserListView::UserListView(const model::Account& account, const UserListType& ty
     setAccessibleName(title_);
 
     tableView_->setAccessibleName(title_);
-    tableView_->registerCell(QString(status::UserTableViewCell::reuseIdentifierName),
+    tableView_->registerCell(QString(status::UserTableViewCell::kReuseIdentifierName),
                              [] { return new status::UserTableViewCell(); });
-    tableView_->setEstimatedRowHeight(estimatedRowHeight);
+    tableView_->setEstimatedRowHeight(kEstimatedRowHeight);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
     tableView_->hide(); // until the first answer
@@ -104,7 +104,7 @@ QString UserListView::identifierForRow(const kit::TableView&, kit::IndexPath pat
 
 kit::TableViewCell* UserListView::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<status::UserTableViewCell*>(
-        table.dequeueReusableCell(QString(status::UserTableViewCell::reuseIdentifierName)));
+        table.dequeueReusableCell(QString(status::UserTableViewCell::kReuseIdentifierName)));
     cell->configure(controller_->userAt(path.row));
     cell->setDelegate(this);
     if (path.row + 1 == controller_->count() && controller_->hasMore() && !failed_)

@@ -15,17 +15,17 @@ QString authorOf(const model::Status& status) {
 
 } // namespace
 
-UserMediaTableCellView::UserMediaTableCellView() : kit::TableViewCell(QString(identifier)) {
+UserMediaTableCellView::UserMediaTableCellView() : kit::TableViewCell(QString(kIdentifier)) {
     auto layout = std::make_unique<kit::CollectionViewGridLayout>();
     layout->setScrollDirection(Qt::Horizontal);
-    layout->setItemSize(QSizeF(previewHeight, previewHeight));
+    layout->setItemSize(QSizeF(kPreviewHeight, kPreviewHeight));
     layout->setMinimumInteritemSpacing(10);
     layout->setMinimumLineSpacing(10);
-    layout->setSectionInset(QMarginsF(sideInset, 0, sideInset, 0));
+    layout->setSectionInset(QMarginsF(kSideInset, 0, kSideInset, 0));
     collection_ = new kit::CollectionView(std::move(layout), this);
     collection_->setAccessibleName(tr("Recent media"));
     setAccessibleName(tr("Recent media"));
-    collection_->registerCell(QString(MediaPreviewCell::identifier), [] { return new MediaPreviewCell(); });
+    collection_->registerCell(QString(MediaPreviewCell::kIdentifier), [] { return new MediaPreviewCell(); });
     collection_->setDataSource(this);
     collection_->setDelegate(this);
     collection_->setFrameShape(QFrame::NoFrame);
@@ -45,11 +45,11 @@ void UserMediaTableCellView::setEntities(const std::vector<ProfileMedia>& entiti
 }
 
 int UserMediaTableCellView::preferredHeight(int) const {
-    return previewHeight + 16;
+    return kPreviewHeight + 16;
 }
 
 void UserMediaTableCellView::resizeEvent(QResizeEvent*) {
-    collection_->setGeometry(0, 8, width(), std::max(previewHeight, height() - 16));
+    collection_->setGeometry(0, 8, width(), std::max(kPreviewHeight, height() - 16));
 }
 
 int UserMediaTableCellView::numberOfItems(const kit::CollectionView&, int) const {
@@ -57,7 +57,7 @@ int UserMediaTableCellView::numberOfItems(const kit::CollectionView&, int) const
 }
 
 kit::CollectionViewCell* UserMediaTableCellView::cellForItem(kit::CollectionView& view, kit::IndexPath path) {
-    auto* cell = static_cast<MediaPreviewCell*>(view.dequeueReusableCell(QString(MediaPreviewCell::identifier)));
+    auto* cell = static_cast<MediaPreviewCell*>(view.dequeueReusableCell(QString(MediaPreviewCell::kIdentifier)));
     if (entities_ && path.row < int(entities_->size()))
         cell->configure(entities_->at(size_t(path.row)).first,
                         status::StatusMediaView::spokenName(entities_->at(size_t(path.row)).first, path.row,

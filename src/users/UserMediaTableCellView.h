@@ -17,9 +17,9 @@ class UserMediaTableCellView : public kit::TableViewCell,
                                public kit::CollectionViewDelegate {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView identifier{"UserMediaTableCellView"};
-    static constexpr int previewHeight = 100;
-    static constexpr int sideInset = 12;
+    static constexpr QLatin1StringView kIdentifier{"UserMediaTableCellView"};
+    static constexpr int kPreviewHeight = 100;
+    static constexpr int kSideInset = 12;
 
     UserMediaTableCellView();
     ~UserMediaTableCellView() override;

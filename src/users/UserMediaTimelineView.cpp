@@ -12,12 +12,12 @@ UserMediaTimelineView::UserMediaTimelineView(const std::shared_ptr<UserTweetsLoa
     : QWidget(parent), loader_(loader), emptyView_(new kit::EmptyStateView(this)) {
     setObjectName(QStringLiteral("UserMediaTimelineView"));
     auto layout = std::make_unique<kit::WaterfallLayout>();
-    layout->setColumnCount(columnCount);
+    layout->setColumnCount(kColumnCount);
     layout->setSectionInset(QMarginsF(8, 8, 8, 8));
     collection_ = new kit::CollectionView(std::move(layout), this);
     collection_->setAccessibleName(tr("Media"));
     collection_->setFrameShape(QFrame::NoFrame);
-    collection_->registerCell(QString(MediaPreviewCell::identifier), [] { return new MediaPreviewCell(); });
+    collection_->registerCell(QString(MediaPreviewCell::kIdentifier), [] { return new MediaPreviewCell(); });
     collection_->setDataSource(this);
     collection_->setDelegate(this);
     emptyView_->hide();
@@ -76,9 +76,9 @@ int UserMediaTimelineView::numberOfItems(const kit::CollectionView&, int) const 
 }
 
 kit::CollectionViewCell* UserMediaTimelineView::cellForItem(kit::CollectionView& view, kit::IndexPath path) {
-    auto* cell = static_cast<MediaPreviewCell*>(view.dequeueReusableCell(QString(MediaPreviewCell::identifier)));
+    auto* cell = static_cast<MediaPreviewCell*>(view.dequeueReusableCell(QString(MediaPreviewCell::kIdentifier)));
     cell->configure(media_.at(size_t(path.row)).first);
-    if (path.row >= int(media_.size()) - pagingDistance && loader_->hasMore())
+    if (path.row >= int(media_.size()) - kPagingDistance && loader_->hasMore())
         loader_->loadMore();
     return cell;
 }

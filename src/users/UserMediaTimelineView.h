@@ -28,8 +28,8 @@ class UserMediaTimelineView : public QWidget,
                               public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int columnCount = 2;
-    static constexpr int pagingDistance = 3;
+    static constexpr int kColumnCount = 2;
+    static constexpr int kPagingDistance = 3;
 
     explicit UserMediaTimelineView(const std::shared_ptr<UserTweetsLoader>& loader, QWidget* parent = nullptr);
     ~UserMediaTimelineView() override;

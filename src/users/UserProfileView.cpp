@@ -35,17 +35,17 @@
 namespace nuvra::users {
 
 namespace {
-constexpr int avatarSide = 72;
-constexpr int badgeSide = 24;
-constexpr int sectionGap = 10;
-constexpr QLatin1StringView linkIdentifier{"UserLinkTableCellView"};
+constexpr int kAvatarSide = 72;
+constexpr int kBadgeSide = 24;
+constexpr int kSectionGap = 10;
+constexpr QLatin1StringView kLinkIdentifier{"UserLinkTableCellView"};
 
 // The banner block above the rows: as high as the banner and the name line under it; its views
 // are laid out again whenever the table gives it a new width.
 class ProfileHeader : public QWidget {
 public:
     std::function<void()> onResize;
-    QSize sizeHint() const override { return {0, UserProfileView::headerHeight + 42}; }
+    QSize sizeHint() const override { return {0, UserProfileView::kHeaderHeight + 42}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
@@ -78,7 +78,7 @@ struct LinkRow {
     qint64 (model::User::*count)() const;
     void (status::ScreenRoutes::*route)(const model::User&);
 };
-constexpr LinkRow linkRows[] = {
+constexpr LinkRow kLinkRows[] = {
     {QT_TR_NOOP("Followers"), &model::User::followersCount, &status::ScreenRoutes::showFollowers},
     {QT_TR_NOOP("Following"), &model::User::followingCount, &status::ScreenRoutes::showFollowing},
     {QT_TR_NOOP("Tweets"), &model::User::statusesCount, &status::ScreenRoutes::showTweets},
@@ -87,7 +87,7 @@ constexpr LinkRow linkRows[] = {
 };
 
 const LinkRow& linkRow(kit::IndexPath path) {
-    return linkRows[(path.section == UserProfileView::connections ? 0 : 2) + path.row];
+    return kLinkRows[(path.section == UserProfileView::connections ? 0 : 2) + path.row];
 }
 } // namespace
 
@@ -130,12 +130,12 @@ UserProfileView::UserProfileView(const model::User& user, const model::Account& 
         this);
 
     table_->setAccessibleName(tr("Profile"));
-    table_->registerCell(QString(UserInfoTableCellView::identifier), [] { return new UserInfoTableCellView(); });
-    table_->registerCell(QString(linkIdentifier), [] {
-        return new status::SimpleTableViewCell(status::SimpleTableViewCell::Style::value1, QString(linkIdentifier));
+    table_->registerCell(QString(UserInfoTableCellView::kIdentifier), [] { return new UserInfoTableCellView(); });
+    table_->registerCell(QString(kLinkIdentifier), [] {
+        return new status::SimpleTableViewCell(status::SimpleTableViewCell::Style::value1, QString(kLinkIdentifier));
     });
-    table_->registerCell(QString(UserMediaTableCellView::identifier), [] { return new UserMediaTableCellView(); });
-    table_->registerCell(QString(status::StatusTableViewCell::identifier),
+    table_->registerCell(QString(UserMediaTableCellView::kIdentifier), [] { return new UserMediaTableCellView(); });
+    table_->registerCell(QString(status::StatusTableViewCell::kIdentifier),
                          [] { return new status::StatusTableViewCell(); });
     table_->setEstimatedRowHeight(60);
     buildHeader();
@@ -170,7 +170,7 @@ void UserProfileView::buildHeader() {
     avatar_->setAccessibleName(tr("Profile picture"));
     avatar_->setCursor(Qt::PointingHandCursor);
     avatar_->installEventFilter(this);
-    verified_->setPixmap(kit::Icons::pixmap(QStringLiteral("verified-badge"), QSize(badgeSide, badgeSide), QColor(),
+    verified_->setPixmap(kit::Icons::pixmap(QStringLiteral("verified-badge"), QSize(kBadgeSide, kBadgeSide), QColor(),
                                             devicePixelRatioF()));
     verified_->setAccessibleName(tr("Verified"));
     verified_->hide();
@@ -206,11 +206,11 @@ void UserProfileView::layoutHeader() {
     // shrinks with the scroll (a pull past the top stretches it); the views on it stay with its
     // bottom edge, where the header's own scrolling puts them.
     const int offset = table_ ? table_->contentOffset() - table_->touchPullDistance() : 0;
-    const int stretch = headerHeight - offset;
-    headerImage_->setGeometry(0, std::clamp(offset, 0, headerHeight), w, std::max(0, stretch));
+    const int stretch = kHeaderHeight - offset;
+    headerImage_->setGeometry(0, std::clamp(offset, 0, kHeaderHeight), w, std::max(0, stretch));
     overlay_->setGeometry(headerImage_->geometry());
     auto* overlay = static_cast<HeaderOverlay*>(overlay_);
-    const double overlayAlpha = std::clamp((stretch - headerHeight) / -60.0 + 0.4, 0.0, 0.4);
+    const double overlayAlpha = std::clamp((stretch - kHeaderHeight) / -60.0 + 0.4, 0.0, 0.4);
     if (overlay->alpha != overlayAlpha) {
         overlay->alpha = overlayAlpha;
         overlay->update();
@@ -219,20 +219,20 @@ void UserProfileView::layoutHeader() {
     for (QWidget* view : fadingViews())
         if (auto* effect = static_cast<QGraphicsOpacityEffect*>(view->graphicsEffect()))
             effect->setOpacity(fade * appearance(view));
-    avatar_->setGeometry(12, headerHeight - avatarSide / 2, avatarSide, avatarSide);
-    verified_->setGeometry(avatar_->geometry().right() + 1 - badgeSide, avatar_->geometry().bottom() + 1 - badgeSide,
-                           badgeSide, badgeSide);
+    avatar_->setGeometry(12, kHeaderHeight - kAvatarSide / 2, kAvatarSide, kAvatarSide);
+    verified_->setGeometry(avatar_->geometry().right() + 1 - kBadgeSide, avatar_->geometry().bottom() + 1 - kBadgeSide,
+                           kBadgeSide, kBadgeSide);
     const QSize button = followButton_->sizeHint().expandedTo(followButton_->minimumSize());
-    followButton_->setGeometry(w - 8 - button.width(), headerHeight - 4 - button.height(), button.width(),
+    followButton_->setGeometry(w - 8 - button.width(), kHeaderHeight - 4 - button.height(), button.width(),
                                button.height());
     const int textX = avatar_->geometry().right() + 1 + 8;
     const int nameRight = followButton_->isHidden() ? w - 8 : followButton_->x() - 4;
     const int nameHeight = name_->sizeHint().height();
-    name_->setGeometry(textX, headerHeight - 2 - nameHeight, std::max(0, nameRight - textX), nameHeight);
+    name_->setGeometry(textX, kHeaderHeight - 2 - nameHeight, std::max(0, nameRight - textX), nameHeight);
     const QSize badge = followsYou_->sizeHint();
-    followsYou_->setGeometry(w - 8 - badge.width(), headerHeight + 4, badge.width(), badge.height());
+    followsYou_->setGeometry(w - 8 - badge.width(), kHeaderHeight + 4, badge.width(), badge.height());
     const int screenNameRight = followsYou_->isHidden() ? w - 8 : followsYou_->x() - 6;
-    screenName_->setGeometry(textX, headerHeight + 2, std::max(0, screenNameRight - textX),
+    screenName_->setGeometry(textX, kHeaderHeight + 2, std::max(0, screenNameRight - textX),
                              screenName_->sizeHint().height());
 }
 
@@ -264,7 +264,7 @@ void UserProfileView::showEvent(QShowEvent* event) {
 void UserProfileView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     table_->setGeometry(rect());
-    unavailable_->setGeometry(0, headerHeight + 42, width(), std::max(0, height() - headerHeight - 42));
+    unavailable_->setGeometry(0, kHeaderHeight + 42, width(), std::max(0, height() - kHeaderHeight - 42));
     layoutHeader();
 }
 
@@ -366,7 +366,7 @@ int UserProfileView::numberOfRows(const kit::TableView&, int section) const {
     case connections: return 2;
     case timelines: return 3;
     case media: return controller_->hasMedia() ? 1 : 0;
-    case recent: return showsProtectedNotice() ? 0 : std::min(controller_->statusCount(), maximumRecentRows);
+    case recent: return showsProtectedNotice() ? 0 : std::min(controller_->statusCount(), kMaximumRecentRows);
     default: return 0;
     }
 }
@@ -389,7 +389,7 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
     switch (path.section) {
     case info: {
         auto* cell =
-            static_cast<UserInfoTableCellView*>(table.dequeueReusableCell(QString(UserInfoTableCellView::identifier)));
+            static_cast<UserInfoTableCellView*>(table.dequeueReusableCell(QString(UserInfoTableCellView::kIdentifier)));
         cell->configure(user);
         cell->onWebsite = [this] {
             if (status::ScreenRoutes* r = screenRoutes())
@@ -407,7 +407,7 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
     }
     case connections:
     case timelines: {
-        auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(QString(linkIdentifier)));
+        auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(QString(kLinkIdentifier)));
         const LinkRow& row = linkRow(path);
         const QString title = tr(row.title);
         const QString count = row.count ? countText((user.*row.count)()) : QString();
@@ -419,7 +419,7 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
     }
     case media: {
         auto* cell = static_cast<UserMediaTableCellView*>(
-            table.dequeueReusableCell(QString(UserMediaTableCellView::identifier)));
+            table.dequeueReusableCell(QString(UserMediaTableCellView::kIdentifier)));
         cell->setEntities(controller_->mediaEntities());
         cell->didSelectEntity = [this](int index) {
             const std::vector<ProfileMedia>& media = controller_->mediaEntities();
@@ -432,7 +432,7 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
     }
     default: {
         auto* cell = static_cast<status::StatusTableViewCell*>(
-            table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
+            table.dequeueReusableCell(QString(status::StatusTableViewCell::kIdentifier)));
         cell->setStatusDelegate(router_);
         cell->configure(controller_->statusAt(path.row));
         return cell;
@@ -495,19 +495,19 @@ int UserProfileView::heightForHeaderInSection(const kit::TableView&, int section
         return 0;
     const QString title = headerTitle(section);
     if (title.isEmpty())
-        return sectionGap;
+        return kSectionGap;
     QLabel measure;
     measure.setWordWrap(true);
     measure.setContentsMargins(16, 4, 16, 4);
     measure.setFont(status::systemFont(13 + textSize_));
     measure.setText(title);
-    return std::max(sectionGap, measure.heightForWidth(std::max(1, width())) + 4);
+    return std::max(kSectionGap, measure.heightForWidth(std::max(1, width())) + 4);
 }
 
 int UserProfileView::heightForFooterInSection(const kit::TableView&, int section) const {
     if (section == info && !footerTitle(section).isEmpty())
         return QFontMetrics(status::systemFont(13 + textSize_)).height() + 12;
-    return sectionGap;
+    return kSectionGap;
 }
 
 QWidget* UserProfileView::viewForHeaderInSection(kit::TableView& table, int section) {

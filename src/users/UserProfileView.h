@@ -38,8 +38,8 @@ class UserProfileView : public QWidget,
                         public app::ResponderTheme {
     Q_OBJECT
 public:
-    static constexpr int headerHeight = 180;
-    static constexpr int maximumRecentRows = 10;
+    static constexpr int kHeaderHeight = 180;
+    static constexpr int kMaximumRecentRows = 10;
     enum Section { info, connections, timelines, media, recent, sectionCount };
 
     UserProfileView(const model::User& user, const model::Account& account, QWidget* parent = nullptr);

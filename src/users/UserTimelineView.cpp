@@ -10,8 +10,8 @@
 namespace nuvra::users {
 
 namespace {
-constexpr int timelineEstimatedRowHeight = 140;
-constexpr int pagingDistance = 10;
+constexpr int kTimelineEstimatedRowHeight = 140;
+constexpr int kPagingDistance = 10;
 } // namespace
 
 UserTimelineView::UserTimelineView(const model::Account& account, const QString& emptyText, QWidget* parent)
@@ -30,9 +30,9 @@ UserTimelineView::UserTimelineView(const model::Account& account, const QString&
             return controller_->statusAt(path.row);
         },
         this);
-    table_->registerCell(QString(status::StatusTableViewCell::identifier),
+    table_->registerCell(QString(status::StatusTableViewCell::kIdentifier),
                          [] { return new status::StatusTableViewCell(); });
-    table_->setEstimatedRowHeight(timelineEstimatedRowHeight);
+    table_->setEstimatedRowHeight(kTimelineEstimatedRowHeight);
     table_->setDelegate(router_);
     table_->hide(); // until the first rows
     kit::NavigationItem::of(this)->setBackTitle(QString());
@@ -119,10 +119,10 @@ QString UserTimelineView::identifierForRow(const kit::TableView&, kit::IndexPath
 
 kit::TableViewCell* UserTimelineView::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<status::StatusTableViewCell*>(
-        table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
+        table.dequeueReusableCell(QString(status::StatusTableViewCell::kIdentifier)));
     cell->setStatusDelegate(router_);
     cell->configure(controller_->statusAt(path.row));
-    if (path.row >= controller_->count() - pagingDistance && controller_->hasMore())
+    if (path.row >= controller_->count() - kPagingDistance && controller_->hasMore())
         controller_->loadMore({});
     return cell;
 }

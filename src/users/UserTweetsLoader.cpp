@@ -47,7 +47,7 @@ void UserTweetsLoader::fetch(const std::optional<QString>& maxId, bool first) {
     std::weak_ptr<UserTweetsLoader> weak = weak_from_this();
     const QString accountId = account_.id;
     api::TwitterPage page;
-    page.count = pageCount;
+    page.count = kPageCount;
     page.maxId = maxId;
     const auto failed = [weak, first](const QString& message) {
         platform::runOnMain([weak, first, message] {

@@ -19,7 +19,7 @@ namespace nuvra::users {
 // global queue, everything else on the main thread. At most one request at a time.
 class UserTweetsLoader : public std::enable_shared_from_this<UserTweetsLoader> {
 public:
-    static constexpr int pageCount = 200;
+    static constexpr int kPageCount = 200;
     using PageObserver = std::function<void(const std::vector<model::Status>& page)>;
     using FailureObserver = std::function<void(const QString& message)>;
 

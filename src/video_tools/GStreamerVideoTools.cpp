@@ -12,21 +12,21 @@ namespace nuvra::video_tools {
 namespace {
 
 void initGStreamer() {
-    static const bool initialized = [] {
+    static const bool kInitialized = [] {
         gst_init(nullptr, nullptr);
         return true;
     }();
-    (void)initialized;
+    (void)kInitialized;
 }
 
 // The appsink the camera's and the video files' pipelines end in.
-constexpr const char* frameSinkName = "nuvraviewfinder";
+constexpr const char* kFrameSinkName = "nuvraviewfinder";
 
 // Native-endian 32-bit RGB with the padding byte, which QImage::Format_RGB32 reads as it is.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-constexpr const char* framePixelFormat = "BGRx";
+constexpr const char* kFramePixelFormat = "BGRx";
 #else
-constexpr const char* framePixelFormat = "xRGB";
+constexpr const char* kFramePixelFormat = "xRGB";
 #endif
 
 // The pipeline a description builds, or null with GStreamer's reason (else `fallback`) in `error`.
@@ -198,11 +198,11 @@ GStreamerVideoTools::openCameraStream(const QString& source, compose::FrameStrea
     const QString description = source + QStringLiteral(" ! videoconvert ! videoscale ! "
                                                         "video/x-raw,format=%1,pixel-aspect-ratio=1/1 ! "
                                                         "appsink name=%2 max-buffers=1 drop=true")
-                                             .arg(QLatin1String(framePixelFormat), QLatin1String(frameSinkName));
+                                             .arg(QLatin1String(kFramePixelFormat), QLatin1String(kFrameSinkName));
     GstElement* pipeline = parsePipeline(description, QString(), error);
     if (!pipeline)
         return nullptr;
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), frameSinkName);
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), kFrameSinkName);
     return std::make_unique<GStreamerFrameStream>(pipeline, sink, std::move(events));
 }
 
@@ -219,7 +219,7 @@ GStreamerVideoTools::openVideoFileStream(const QString& path, compose::FrameStre
     GstElement* videoSink = gst_parse_bin_from_description(
         QStringLiteral("videoconvert ! videoscale ! video/x-raw,format=%1,pixel-aspect-ratio=1/1 ! "
                        "appsink name=%2 sync=true max-buffers=1 drop=true")
-            .arg(QLatin1String(framePixelFormat), QLatin1String(frameSinkName))
+            .arg(QLatin1String(kFramePixelFormat), QLatin1String(kFrameSinkName))
             .toUtf8()
             .constData(),
         TRUE, &gerror);
@@ -231,7 +231,7 @@ GStreamerVideoTools::openVideoFileStream(const QString& path, compose::FrameStre
         gst_object_unref(playbin);
         return nullptr;
     }
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(videoSink), frameSinkName);
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(videoSink), kFrameSinkName);
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
     // The video alone: no sound is decoded, nor any subtitle.
     constexpr guint videoOnly = 1U << 0;

@@ -12,7 +12,7 @@ class EndpointInput : public ServiceFixture {};
 
 using Call = std::function<void(TwitterClient&, Delivery&)>;
 
-const auto none = std::nullopt;
+const auto kNone = std::nullopt;
 
 } // namespace
 
@@ -27,7 +27,7 @@ TEST_F(EndpointInput, AwkwardTextsArriveIntactAndSigned) {
     } cases[] = {
         {"tweet search (query string)",
          [&](TwitterClient& c, Delivery& d) {
-             c.searchStatuses(text, TwitterClient::SearchResultType::mixed, none, none, {}, d.search(), d.failure());
+             c.searchStatuses(text, TwitterClient::SearchResultType::mixed, kNone, kNone, {}, d.search(), d.failure());
          },
          "search/tweets.json",
          [](const QJsonObject& r) { return r[QLatin1String("query")][QLatin1String("q")].toString(); }},
@@ -44,7 +44,7 @@ TEST_F(EndpointInput, AwkwardTextsArriveIntactAndSigned) {
          "lists/update.json",
          [](const QJsonObject& r) { return r[QLatin1String("form")][QLatin1String("description")].toString(); }},
         {"direct message (JSON body)",
-         [&](TwitterClient& c, Delivery& d) { c.sendDirectMessage(kAda, text, none, d.success(), d.failure()); },
+         [&](TwitterClient& c, Delivery& d) { c.sendDirectMessage(kAda, text, kNone, d.success(), d.failure()); },
          "direct_messages/events/new.json",
          [](const QJsonObject& r) {
              return r[QLatin1String("json")][QLatin1String("event")][QLatin1String("message_create")]
@@ -79,7 +79,7 @@ TEST_F(EndpointInput, UnknownIdsFailWithTheServiceError) {
     } cases[] = {
         {"fetchUser", [&](TwitterClient& c, Delivery& d) { c.fetchUser(unknown, true, d.success(), d.failure()); }, 50,
          "User not found."},
-        {"fetchUsers", [&](TwitterClient& c, Delivery& d) { c.fetchUsers({unknown}, none, d.success(), d.failure()); },
+        {"fetchUsers", [&](TwitterClient& c, Delivery& d) { c.fetchUsers({unknown}, kNone, d.success(), d.failure()); },
          17, "No user matches for specified terms."},
         {"fetchFollowers",
          [&](TwitterClient& c, Delivery& d) {
@@ -89,7 +89,7 @@ TEST_F(EndpointInput, UnknownIdsFailWithTheServiceError) {
          50, "User not found."},
         {"blockUser", [&](TwitterClient& c, Delivery& d) { c.blockUser(unknown, d.success(), d.failure()); }, 50,
          "User not found."},
-        {"followUser", [&](TwitterClient& c, Delivery& d) { c.followUser(unknown, none, d.success(), d.failure()); },
+        {"followUser", [&](TwitterClient& c, Delivery& d) { c.followUser(unknown, kNone, d.success(), d.failure()); },
          50, "User not found."},
         {"fetchListMembers",
          [&](TwitterClient& c, Delivery& d) { c.fetchListMembers(unknown, true, 200, {}, d.page(), d.failure()); }, 34,
@@ -101,7 +101,7 @@ TEST_F(EndpointInput, UnknownIdsFailWithTheServiceError) {
          34, "Sorry, that page does not exist."},
         {"sendDirectMessage",
          [&](TwitterClient& c, Delivery& d) {
-             c.sendDirectMessage(unknown, QStringLiteral("hi"), none, d.success(), d.failure());
+             c.sendDirectMessage(unknown, QStringLiteral("hi"), kNone, d.success(), d.failure());
          },
          108, "Cannot find specified user."},
         {"reportSpam", [&](TwitterClient& c, Delivery& d) { c.reportSpam(unknown, d.success(), d.failure()); }, 50,
@@ -131,7 +131,7 @@ TEST_F(EndpointInput, UnknownIdsFailWithTheServiceError) {
 TEST_F(EndpointInput, EmptyIdListStillSendsItsKey) {
     auto client = accountClient();
     Delivery delivery;
-    client->fetchUsers({}, none, delivery.success(), delivery.failure());
+    client->fetchUsers({}, kNone, delivery.success(), delivery.failure());
     ASSERT_TRUE(delivery.wait());
     ASSERT_TRUE(delivery.error && delivery.error->twitterError());
     EXPECT_EQ(delivery.error->twitterError()->kind.errorCode(), 17);

@@ -30,7 +30,7 @@ struct Operation {
 
 using D = Delivery;
 using TC = TwitterClient;
-const auto none = std::nullopt;
+const auto kNone = std::nullopt;
 
 // A queue off the main thread, for the operations that take one.
 TwitterClient::Queue workQueue() {
@@ -51,7 +51,7 @@ void isPage(const D& d, const QStringList& screenNames, const QString& next) {
 
 std::vector<Operation> userOperations() {
     return {
-        {"fetchUser", [](TC& c, D& d) { c.fetchUser(kAda, none, d.success(), d.failure()); }, "GET", "users/show.json",
+        {"fetchUser", [](TC& c, D& d) { c.fetchUser(kAda, kNone, d.success(), d.failure()); }, "GET", "users/show.json",
          "none", jsonObject({{"user_id", kAda}}), [](const D& d) { isUser(d, QStringLiteral("ada_lovelace")); }},
         {"fetchUserByScreenName",
          [](TC& c, D& d) { c.fetchUserByScreenName(QStringLiteral("grace_hopper"), true, d.success(), d.failure()); },
@@ -66,7 +66,7 @@ std::vector<Operation> userOperations() {
          [](const D& d) {
              EXPECT_EQ(stringsAt(*d.json, "id_str"), (QStringList{kAda, kZoe}));
          }},
-        {"fetchBlockedUsers", [](TC& c, D& d) { c.fetchBlockedUsers(none, d.page(), d.failure()); }, "GET",
+        {"fetchBlockedUsers", [](TC& c, D& d) { c.fetchBlockedUsers(kNone, d.page(), d.failure()); }, "GET",
          "blocks/list.json", "none", jsonObject({{"include_entities", "false"}, {"skip_status", "true"}}),
          [](const D& d) { isPage(d, {QStringLiteral("reader_three")}, QStringLiteral("0")); }},
         {"blockUser", [](TC& c, D& d) { c.blockUser(kZoe, d.success(), d.failure()); }, "POST", "blocks/create.json",
@@ -144,7 +144,7 @@ std::vector<Operation> friendshipOperations() {
          "friendships/update.json", "form", jsonObject({{"user_id", kAda}, {"retweets", "false"}}),
          [](const D& d) { EXPECT_EQ((*d.json)["relationship"]["source"]["want_retweets"].asBool(), false); }},
         {"followUser with the flag absent",
-         [](TC& c, D& d) { c.followUser(kReaderOne, none, d.success(), d.failure()); }, "POST",
+         [](TC& c, D& d) { c.followUser(kReaderOne, kNone, d.success(), d.failure()); }, "POST",
          "friendships/create.json", "form", jsonObject({{"user_id", kReaderOne}}),
          [](const D& d) { EXPECT_EQ((*d.json)["following"].asBool(), true); }},
         {"followUser with the flag false",
@@ -172,7 +172,7 @@ std::vector<Operation> listOperations() {
              EXPECT_EQ(stringsAt(d.items, "id_str"), (QStringList{kQtFolksList, kEveryoneList}));
              EXPECT_EQ(d.nextCursor, QStringLiteral("0"));
          }},
-        {"fetchLists", [](TC& c, D& d) { c.fetchLists(false, none, d.success(), d.failure()); }, "GET",
+        {"fetchLists", [](TC& c, D& d) { c.fetchLists(false, kNone, d.success(), d.failure()); }, "GET",
          "lists/list.json", "none", jsonObject({{"reverse", "false"}}),
          [](const D& d) {
              EXPECT_EQ(stringsAt(*d.json, "id_str"),
@@ -184,7 +184,7 @@ std::vector<Operation> listOperations() {
              EXPECT_EQ(stringsAt(*d.json, "id_str").value(0), kMathematicsList);
              EXPECT_FALSE(d.onMainThread);
          }},
-        {"fetchLists of a user", [](TC& c, D& d) { c.fetchLists(kAda, none, d.success(), d.failure()); }, "GET",
+        {"fetchLists of a user", [](TC& c, D& d) { c.fetchLists(kAda, kNone, d.success(), d.failure()); }, "GET",
          "lists/list.json", "none", jsonObject({{"user_id", kAda}}),
          [](const D& d) { EXPECT_EQ(stringsAt(*d.json, "id_str"), QStringList{kMathematicsList}); }},
         {"addListMember", [](TC& c, D& d) { c.addListMember(kQtFolksList, kZoe, d.success(), d.failure()); }, "POST",
@@ -226,7 +226,7 @@ std::vector<Operation> listOperations() {
          }},
         {"updateList to private without a description",
          [](TC& c, D& d) {
-             c.updateList(kQtFolksList, QStringLiteral("Qt & friends"), false, none, d.success(), d.failure());
+             c.updateList(kQtFolksList, QStringLiteral("Qt & friends"), false, kNone, d.success(), d.failure());
          },
          "POST", "lists/update.json", "form",
          jsonObject({{"list_id", kQtFolksList}, {"name", "Qt & friends"}, {"mode", "private"}}),
@@ -275,7 +275,7 @@ std::vector<Operation> searchOperations() {
          }},
         {"searchStatuses popular without a page",
          [](TC& c, D& d) {
-             c.searchStatuses(QStringLiteral("nuvra"), TC::SearchResultType::popular, none, none, {}, d.search(),
+             c.searchStatuses(QStringLiteral("nuvra"), TC::SearchResultType::popular, kNone, kNone, {}, d.search(),
                               d.failure());
          },
          "GET", "search/tweets.json", "none", jsonObject({{"q", "nuvra"}, {"result_type", "popular"}}),
@@ -339,21 +339,21 @@ std::vector<Operation> searchOperations() {
 std::vector<Operation> messageOperations() {
     return {
         {"fetchDirectMessageEvents on a queue",
-         [](TC& c, D& d) { c.fetchDirectMessageEvents(50, none, workQueue(), d.success(), d.failure()); }, "GET",
+         [](TC& c, D& d) { c.fetchDirectMessageEvents(50, kNone, workQueue(), d.success(), d.failure()); }, "GET",
          "direct_messages/events/list.json", "none", jsonObject({{"count", "50"}}),
          [](const D& d) {
              EXPECT_EQ(stringsAt((*d.json)["events"], "type").value(0), QStringLiteral("message_create"));
              EXPECT_FALSE(d.onMainThread);
          }},
         {"fetchDirectMessageEvents with a cursor",
-         [](TC& c, D& d) { c.fetchDirectMessageEvents(2, QStringLiteral("2"), none, d.success(), d.failure()); }, "GET",
-         "direct_messages/events/list.json", "none", jsonObject({{"count", "2"}, {"cursor", "2"}}),
+         [](TC& c, D& d) { c.fetchDirectMessageEvents(2, QStringLiteral("2"), kNone, d.success(), d.failure()); },
+         "GET", "direct_messages/events/list.json", "none", jsonObject({{"count", "2"}, {"cursor", "2"}}),
          [](const D& d) {
              EXPECT_EQ((*d.json)["events"].asArray()->size(), 2);
              EXPECT_EQ((*d.json)["next_cursor"].asString(), QStringLiteral("4"));
          }},
         {"sendDirectMessage without media",
-         [](TC& c, D& d) { c.sendDirectMessage(kAda, QStringLiteral("Tea at 4?"), none, d.success(), d.failure()); },
+         [](TC& c, D& d) { c.sendDirectMessage(kAda, QStringLiteral("Tea at 4?"), kNone, d.success(), d.failure()); },
          "POST", "direct_messages/events/new.json", "json", QJsonObject(),
          [](const D& d) {
              EXPECT_EQ((*d.json)["event"]["message_create"]["message_data"]["text"].asString(),
@@ -390,7 +390,7 @@ std::vector<Operation> statusAndProfileOperations(const QString& first, const QS
              EXPECT_FALSE(d.onMainThread);
          }},
         {"fetchStatus without options",
-         [first](TC& c, D& d) { c.fetchStatus(first, {}, none, d.success(), d.failure()); }, "GET",
+         [first](TC& c, D& d) { c.fetchStatus(first, {}, kNone, d.success(), d.failure()); }, "GET",
          "statuses/show.json", "none", jsonObject({{"id", first}}), [](const D& d) { EXPECT_TRUE(d.onMainThread); }},
         {"fetchStatuses",
          [first, second](TC& c, D& d) {
@@ -406,8 +406,8 @@ std::vector<Operation> statusAndProfileOperations(const QString& first, const QS
          [](TC& c, D& d) {
              c.fetchUserTimeline(
                  kDemo,
-                 {.page = TwitterPage{std::nullopt, std::nullopt, 5}, .trimUser = true, .includeRetweets = false}, none,
-                 d.success(), d.failure());
+                 {.page = TwitterPage{std::nullopt, std::nullopt, 5}, .trimUser = true, .includeRetweets = false},
+                 kNone, d.success(), d.failure());
          },
          "GET", "statuses/user_timeline.json", "none",
          jsonObject({{"user_id", kDemo}, {"count", "5"}, {"trim_user", "true"}, {"include_rts", "false"}}),
@@ -424,12 +424,12 @@ std::vector<Operation> statusAndProfileOperations(const QString& first, const QS
          [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
         {"fetchFavorites of a user",
          [](TC& c, D& d) {
-             c.fetchFavorites({.userId = kAda, .page = TwitterPage{std::nullopt, std::nullopt, 2}}, none, d.success(),
+             c.fetchFavorites({.userId = kAda, .page = TwitterPage{std::nullopt, std::nullopt, 2}}, kNone, d.success(),
                               d.failure());
          },
          "GET", "favorites/list.json", "none", jsonObject({{"user_id", kAda}, {"count", "2"}}),
          [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
-        {"fetchFavorites of the account", [](TC& c, D& d) { c.fetchFavorites({}, none, d.success(), d.failure()); },
+        {"fetchFavorites of the account", [](TC& c, D& d) { c.fetchFavorites({}, kNone, d.success(), d.failure()); },
          "GET", "favorites/list.json", "none", QJsonObject(), [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
         {"fetchVerifiedAccount",
          [](TC& c, D& d) {
@@ -521,7 +521,7 @@ TEST_F(EndpointOperations, MessagesAndSpamReports) {
 
 TEST_F(EndpointOperations, StatusesTimelinesAndProfile) {
     Delivery home;
-    accountClient()->fetchHomeTimeline({.page = TwitterPage{std::nullopt, std::nullopt, 2}}, none, home.success(),
+    accountClient()->fetchHomeTimeline({.page = TwitterPage{std::nullopt, std::nullopt, 2}}, kNone, home.success(),
                                        home.failure());
     ASSERT_TRUE(home.wait());
     ASSERT_TRUE(home.succeeded()) << home.errorText().toStdString();
@@ -604,7 +604,7 @@ TEST_F(EndpointOperations, StateFollowsTheOperations) {
     };
 
     run([&](D& d) { client->blockUser(kZoe, d.success(), d.failure()); });
-    auto blocked = run([&](D& d) { client->fetchBlockedUsers(none, d.page(), d.failure()); });
+    auto blocked = run([&](D& d) { client->fetchBlockedUsers(kNone, d.page(), d.failure()); });
     EXPECT_EQ(stringsAt(blocked->items, "id_str"), (QStringList{kZoe, kReaderThree}));
 
     run([&](D& d) { client->addListMember(kQtFolksList, kReaderOne, d.success(), d.failure()); });
@@ -612,10 +612,10 @@ TEST_F(EndpointOperations, StateFollowsTheOperations) {
     EXPECT_TRUE(stringsAt(members->items, "id_str").contains(kReaderOne));
 
     auto sent =
-        run([&](D& d) { client->sendDirectMessage(kAda, QStringLiteral("Hello 👋"), none, d.success(), d.failure()); });
+        run([&](D& d) { client->sendDirectMessage(kAda, QStringLiteral("Hello 👋"), kNone, d.success(), d.failure()); });
     const auto sentId = (*sent->json)["event"]["id"].asString();
     ASSERT_TRUE(sentId);
-    auto events = run([&](D& d) { client->fetchDirectMessageEvents(50, none, none, d.success(), d.failure()); });
+    auto events = run([&](D& d) { client->fetchDirectMessageEvents(50, kNone, kNone, d.success(), d.failure()); });
     EXPECT_EQ((*events->json)["events"][0]["id"].asString(), sentId);
     EXPECT_EQ((*events->json)["events"][0]["message_create"]["message_data"]["text"].asString(),
               QStringLiteral("Hello 👋"));
@@ -623,7 +623,7 @@ TEST_F(EndpointOperations, StateFollowsTheOperations) {
     // Nothing to be called: the request is still sent.
     client->muteUser(kGrace, nullptr, nullptr);
     ASSERT_TRUE(waitFor([] { return !requestsTo(QStringLiteral("mutes/users/create.json")).isEmpty(); }));
-    auto muted = run([&](D& d) { client->fetchMutedUsers(none, d.page(), d.failure()); });
+    auto muted = run([&](D& d) { client->fetchMutedUsers(kNone, d.page(), d.failure()); });
     EXPECT_TRUE(stringsAt(muted->items, "id_str").contains(kGrace));
 }
 

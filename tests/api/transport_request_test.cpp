@@ -139,12 +139,12 @@ TEST(HTTPRequestBuilding, ServiceErrorBodies) {
 }
 
 TEST(Endpoints, PathIdentifiersMustBeDecimal) {
-    EXPECT_EQ(Endpoints::destroyStatus.path({{QStringLiteral("id"), QStringLiteral("20")}}),
+    EXPECT_EQ(Endpoints::kDestroyStatus.path({{QStringLiteral("id"), QStringLiteral("20")}}),
               QStringLiteral("statuses/destroy/20.json"));
     for (const char* bad : {"", "20/../x", "1e5", "-1", " 20", "２０", "20?x=1"})
-        EXPECT_FALSE(Endpoints::retweet.path({{QStringLiteral("id"), QString::fromUtf8(bad)}})) << bad;
-    EXPECT_FALSE(Endpoints::retweet.path({}));
-    EXPECT_EQ(Endpoints::homeTimeline.path({}), QStringLiteral("statuses/home_timeline.json"));
+        EXPECT_FALSE(Endpoints::kRetweet.path({{QStringLiteral("id"), QString::fromUtf8(bad)}})) << bad;
+    EXPECT_FALSE(Endpoints::kRetweet.path({}));
+    EXPECT_EQ(Endpoints::kHomeTimeline.path({}), QStringLiteral("statuses/home_timeline.json"));
 }
 
 TEST(Endpoints, ParametersAndPages) {

@@ -151,7 +151,7 @@ TEST_F(ThemeTransitionTest, TheFadeBlendsTwoKeptPicturesAndEndsOnTheLiveWindow) 
         const QColor& c = shown[i];
         const double part = double(c.red() - dark().red()) / (light().red() - dark().red());
         // The fade is linear in time; a late frame shows an earlier step, never a later one.
-        EXPECT_GE(part, 1.0 - double(shownAt[i]) / ThemeTransition::durationMs - 0.05) << "at " << shownAt[i] << " ms";
+        EXPECT_GE(part, 1.0 - double(shownAt[i]) / ThemeTransition::kDurationMs - 0.05) << "at " << shownAt[i] << " ms";
         EXPECT_NEAR(c.green(), dark().green() + part * (light().green() - dark().green()), 3) << c.name().toStdString();
         EXPECT_NEAR(c.blue(), dark().blue() + part * (light().blue() - dark().blue()), 3) << c.name().toStdString();
     }

@@ -31,7 +31,7 @@ bool hasGStreamerElement(const char* name) {
 
 // A still test pattern of one colour in a small size: R 0x30, G 0x60, B 0xc0, distinct so that a
 // channel order mix-up shows.
-const QString solidSource =
+const QString kSolidSource =
     QStringLiteral("videotestsrc pattern=solid-color foreground-color=0xff3060c0 ! video/x-raw,width=64,height=48");
 
 bool nearColour(QRgb pixel, int red, int green, int blue) {
@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(CameraCaptureTest, TheSourcesFramesArriveOnTheMainThreadInTheirColours) {
-    CameraCapture capture(solidSource);
+    CameraCapture capture(kSolidSource);
     int frames = 0;
     bool offMain = false;
     QObject::connect(&capture, &CameraCapture::frameReady, [&](const QImage&) {
@@ -73,7 +73,7 @@ TEST_F(CameraCaptureTest, TheSourcesFramesArriveOnTheMainThreadInTheirColours) {
 }
 
 TEST_F(CameraCaptureTest, APhotoIsADecodableJpegOfTheFrameInANewAttachmentFile) {
-    CameraCapture capture(solidSource);
+    CameraCapture capture(kSolidSource);
     EXPECT_FALSE(capture.takePhoto().has_value()) << "no frame yet";
     capture.start();
     ASSERT_TRUE(waitFor([&] { return !capture.currentFrame().isNull() || !capture.errorMessage().isEmpty(); }));
@@ -132,7 +132,7 @@ TEST_F(CameraCaptureTest, ASourceThatCannotDeliverFailsOnceWithAMessageAndStops)
 TEST_F(CameraCaptureTest, WithoutTheVideoToolsModuleTheCaptureFailsOnceAndStops) {
     QTemporaryDir dir;
     ASSERT_FALSE(loadVideoToolsModule(dir.filePath(QStringLiteral("libNuvraVideoTools.so"))));
-    CameraCapture capture(solidSource);
+    CameraCapture capture(kSolidSource);
     QStringList failures;
     QObject::connect(&capture, &CameraCapture::failed, [&](const QString& message) { failures.append(message); });
     capture.start();

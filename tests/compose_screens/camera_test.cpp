@@ -19,7 +19,7 @@ using compose::CameraViewController;
 namespace {
 
 // One colour, distinct in each channel, in a small size.
-const QByteArray solidSource =
+const QByteArray kSolidSource =
     "videotestsrc pattern=solid-color foreground-color=0xff3060c0 ! video/x-raw,width=64,height=48";
 
 class CameraTest : public ComposerTest {
@@ -31,7 +31,7 @@ protected:
             GTEST_SKIP() << "GStreamer's videotestsrc is missing (package gstreamer1.0-plugins-base)";
         gst_object_unref(factory);
         EXPECT_TRUE(compose::loadVideoToolsModule(QStringLiteral(NUVRA_VIDEO_TOOLS_MODULE)));
-        qputenv("NUVRA_CAMERA_SOURCE", solidSource);
+        qputenv("NUVRA_CAMERA_SOURCE", kSolidSource);
         ComposerTest::SetUp();
     }
     void TearDown() override {

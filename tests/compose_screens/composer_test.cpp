@@ -506,7 +506,7 @@ TEST_F(ComposerTest, FilesDroppedOrPastedOnTheTextAreAttachedOrRefusedAndNeverBe
             ComposeViewController* composer = open(QStringLiteral("A picture for you"));
             QStringList messages;
             const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
-                app::EventObserver::genericError, [&messages](const platform::Notification& notification) {
+                app::EventObserver::kGenericError, [&messages](const platform::Notification& notification) {
                     messages.append(notification.userInfo.value(QStringLiteral("message")).toString());
                 });
             composer->composeField()->moveCursor(QTextCursor::End);

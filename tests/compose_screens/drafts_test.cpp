@@ -166,10 +166,10 @@ TEST_F(DraftsTest, ASwipedRowDeletesItsDraftAndItsFiles) {
     const int y = cell->height() / 2;
     const int startX = cell->width() - 60;
     QTest::mousePress(cell, Qt::LeftButton, {}, QPoint(startX, y));
-    QTest::mouseMove(cell, QPoint(startX - status::SwipableTableViewCellRecognizer::slop, y));
-    QTest::mouseMove(cell, QPoint(startX - status::SwipableTableViewCellRecognizer::slop - 120, y));
+    QTest::mouseMove(cell, QPoint(startX - status::SwipableTableViewCellRecognizer::kSlop, y));
+    QTest::mouseMove(cell, QPoint(startX - status::SwipableTableViewCellRecognizer::kSlop - 120, y));
     QTest::mouseRelease(cell, Qt::LeftButton, {},
-                        QPoint(startX - status::SwipableTableViewCellRecognizer::slop - 120, y));
+                        QPoint(startX - status::SwipableTableViewCellRecognizer::kSlop - 120, y));
     ASSERT_TRUE(waitFor([&] { return list->drafts().count() == 1; }));
     EXPECT_FALSE(QFile::exists(newerFile)) << "the swiped draft's picture is gone";
     EXPECT_TRUE(QFile::exists(olderFile));

@@ -83,12 +83,12 @@ protected:
         stack_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(stack_));
         errors_ = platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::errorNotification, [this](const platform::Notification& n) {
-                errors.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+            model::EventObserver::kErrorNotification, [this](const platform::Notification& n) {
+                errors.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
             });
         successes_ = platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::successNotification, [this](const platform::Notification& n) {
-                successes.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+            model::EventObserver::kSuccessNotification, [this](const platform::Notification& n) {
+                successes.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
             });
     }
     void TearDown() override {

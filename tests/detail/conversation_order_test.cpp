@@ -34,7 +34,7 @@ TEST(ConversationOrder, TheWindowEndIsTheServicesIdOfThatSecond) {
     // 18:00:00 UTC on 2021-01-01 is 1609524000 s; (ms - epoch) << 22.
     const QDateTime noon(QDate(2021, 1, 1), QTime(12, 0, 0, 750), Qt::UTC);
     const qint64 expected = (1609524000LL * 1000 - 1288834974657LL) << 22;
-    EXPECT_EQ(idAtTime(noon, ReplyDiscovery::threadWindowSeconds), QString::number(expected));
+    EXPECT_EQ(idAtTime(noon, ReplyDiscovery::kThreadWindowSeconds), QString::number(expected));
     EXPECT_EQ(idAtTime(QDateTime(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC), 4 * 24 * 3600),
               QString::number((1609804800LL * 1000 - 1288834974657LL) << 22));
 }

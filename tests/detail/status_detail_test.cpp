@@ -402,7 +402,7 @@ TEST_F(DetailTest, AFailedDeleteShowsAndKeepsTheRow) {
     choose(view->findChild<QMenu*>(QStringLiteral("moreMenu")), QStringLiteral("Delete"));
     ASSERT_TRUE(waitFor([&] { return stack_->count() == 1; }));
     ASSERT_TRUE(waitFor([&] { return storedCopies() == 1; }));
-    const store::Object bookmark = realm().objects(QString::fromLatin1(model::Bookmark::className)).first();
+    const store::Object bookmark = realm().objects(QString::fromLatin1(model::Bookmark::kClassName)).first();
     ASSERT_TRUE(bookmark);
     EXPECT_EQ(model::Bookmark(bookmark).status().id(), id) << "the bookmark still holds its copy";
 }

@@ -18,8 +18,8 @@ using namespace nuvra::kit;
 
 namespace {
 
-const QColor tint(0xe0, 0x24, 0x5e);
-const QColor mid(0x80, 0x80, 0x80);
+const QColor kTint(0xe0, 0x24, 0x5e);
+const QColor kMid(0x80, 0x80, 0x80);
 
 QPalette testPalette() {
     QPalette palette;
@@ -27,9 +27,9 @@ QPalette testPalette() {
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Button, Qt::white);
     palette.setColor(QPalette::ButtonText, Qt::black);
-    palette.setColor(QPalette::Highlight, tint);
+    palette.setColor(QPalette::Highlight, kTint);
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Mid, mid);
+    palette.setColor(QPalette::Mid, kMid);
     return palette;
 }
 
@@ -90,9 +90,9 @@ TEST(SwitchTest, TrackTakesHighlightWhenOnAndMidWhenOff) {
     // The track's end the knob leaves uncovered.
     const QPointF offEnd(track.right() - 5, track.center().y());
     const QPointF onEnd(track.left() + 5, track.center().y());
-    EXPECT_TRUE(near(pixel(toggle, offEnd), mid)) << pixel(toggle, offEnd).name().toStdString();
+    EXPECT_TRUE(near(pixel(toggle, offEnd), kMid)) << pixel(toggle, offEnd).name().toStdString();
     QTest::mouseClick(&toggle, Qt::LeftButton);
-    EXPECT_TRUE(near(pixel(toggle, onEnd), tint)) << pixel(toggle, onEnd).name().toStdString();
+    EXPECT_TRUE(near(pixel(toggle, onEnd), kTint)) << pixel(toggle, onEnd).name().toStdString();
     // The knob moved to the trailing end.
     EXPECT_TRUE(near(pixel(toggle, {track.right() - track.height() / 2, track.center().y()}), Qt::white));
 }
@@ -158,7 +158,7 @@ TEST(SegmentedControlTest, SelectedSegmentIsFilledWithHighlightAndWidthsCanFollo
     present(control, {360, 32});
     control.setCurrentIndex(2);
     const QRect media = control.segmentRect(2);
-    EXPECT_TRUE(near(pixel(control, QPointF(media.left() + 6, media.top() + 6)), tint));
+    EXPECT_TRUE(near(pixel(control, QPointF(media.left() + 6, media.top() + 6)), kTint));
     EXPECT_TRUE(near(pixel(control, QPointF(control.segmentRect(0).left() + 6, 6)), Qt::white));
     EXPECT_EQ(control.segmentRect(0).width(), control.segmentRect(1).width());
 
@@ -210,11 +210,11 @@ TEST(StepSliderTest, TenStepsShowElevenDots) {
     EXPECT_EQ(h.slider.stepCount(), 10);
     // Across the line just above it: the dots (the thumb at the last one covers that one).
     const QImage image = h.slider.grab().toImage();
-    const int y = int(h.slider.height() / 2.0 - StepSlider::stepDotSize / 2 + 2);
+    const int y = int(h.slider.height() / 2.0 - StepSlider::kStepDotSize / 2 + 2);
     int dots = 0;
     bool inDot = false;
     for (int x = 0; x < image.width(); ++x) {
-        const bool tinted = near(image.pixelColor(x, y), tint);
+        const bool tinted = near(image.pixelColor(x, y), kTint);
         if (tinted && !inDot)
             ++dots;
         inDot = tinted;
@@ -224,7 +224,7 @@ TEST(StepSliderTest, TenStepsShowElevenDots) {
     h.slider.setShowsStepDots(false);
     const QImage plain = h.slider.grab().toImage();
     for (int x = 40; x < plain.width(); ++x)
-        ASSERT_FALSE(near(plain.pixelColor(x, y), tint)) << "a dot at " << x;
+        ASSERT_FALSE(near(plain.pixelColor(x, y), kTint)) << "a dot at " << x;
 }
 
 TEST(StepSliderTest, DragLandsOnWholeStepsAndIsSelectedOnceOnRelease) {
@@ -323,8 +323,8 @@ TEST(ProgressIndicatorTest, FractionIsClampedDrawnAndRead) {
     ring.setProgress(0.25);
     // A quarter: the ring's right side is done, its left side not.
     const int r = 20 - 2;
-    EXPECT_TRUE(near(pixel(ring, {20.0 + r * std::sin(M_PI / 4), 20.0 - r * std::cos(M_PI / 4)}), tint));
-    EXPECT_TRUE(near(pixel(ring, {20.0 - r * std::sin(M_PI / 4), 20.0 + r * std::cos(M_PI / 4)}), mid));
+    EXPECT_TRUE(near(pixel(ring, {20.0 + r * std::sin(M_PI / 4), 20.0 - r * std::cos(M_PI / 4)}), kTint));
+    EXPECT_TRUE(near(pixel(ring, {20.0 - r * std::sin(M_PI / 4), 20.0 + r * std::cos(M_PI / 4)}), kMid));
 
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&ring);
     ASSERT_TRUE(face);
@@ -339,8 +339,8 @@ TEST(ProgressIndicatorTest, FractionIsClampedDrawnAndRead) {
     ProgressIndicator bar(ProgressIndicator::Style::Bar);
     present(bar, {200, 8});
     bar.setProgress(0.5);
-    EXPECT_TRUE(near(pixel(bar, {60, 4}), tint));
-    EXPECT_TRUE(near(pixel(bar, {150, 4}), mid));
+    EXPECT_TRUE(near(pixel(bar, {60, 4}), kTint));
+    EXPECT_TRUE(near(pixel(bar, {150, 4}), kMid));
 }
 
 } // namespace

@@ -34,11 +34,11 @@ TEST(FlickMotion, TheLastMomentsOfTheDragGiveTheGlidesSpeed) {
         {"a finger moving down scrolls up", {{0, 200}, {50, 250}, {100, 300}}, 100, -1000},
         {"only the last moments count", {{0, 1000}, {100, 300}, {150, 250}, {200, 200}}, 200, 1000},
         {"a coarse device's one step into the window counts from the sample before", {{0, 300}, {150, 150}}, 160, 1000},
-        {"a finger that rested before lifting leaves none", {{0, 300}, {50, 200}}, 50 + FlickMotion::restMs + 1, 0},
+        {"a finger that rested before lifting leaves none", {{0, 300}, {50, 200}}, 50 + FlickMotion::kRestMs + 1, 0},
         {"a rest shows in a repeated position too", {{0, 300}, {50, 200}, {120, 200}}, 120, 0},
         {"too slow is no flick", {{0, 300}, {100, 290}}, 100, 0},
         {"a touch that never moved", {{0, 300}}, 20, 0},
-        {"a very fast one is held to the top speed", {{0, 800}, {10, 0}}, 10, FlickMotion::maximumSpeed},
+        {"a very fast one is held to the top speed", {{0, 800}, {10, 0}}, 10, FlickMotion::kMaximumSpeed},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(speedAfter(c.samples, c.liftMs), c.speed) << c.what;
@@ -63,7 +63,8 @@ TEST(FlickMotion, TheGlideSlowsSmoothlyCoversSpeedTimesItsTimeConstantAndStops) 
     EXPECT_FALSE(flick.isGliding());
     EXPECT_LT(steps, 200) << "about two seconds at most";
     // The whole glide covers speed × τ less what is left below the stop speed.
-    EXPECT_NEAR(covered, 2000 * FlickMotion::decayMs / 1000, FlickMotion::stopSpeed * FlickMotion::decayMs / 1000 + 1);
+    EXPECT_NEAR(covered, 2000 * FlickMotion::kDecayMs / 1000,
+                FlickMotion::kStopSpeed * FlickMotion::kDecayMs / 1000 + 1);
     EXPECT_EQ(flick.advance(16), 0) << "a stopped glide moves nothing";
 
     // Steps of any length follow the same path: two of 100 ms cover what twenty of 10 ms do.

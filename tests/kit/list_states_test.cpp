@@ -114,10 +114,10 @@ TEST(LoadingCoverTest, FadesOutOverWhatIsUnderIt) {
 TEST(LoadMoreFooterTest, SpinnerInTheTintWhileLoading) {
     LoadMoreFooter footer;
     footer.setPalette(listPalette(false));
-    footer.resize(300, LoadMoreFooter::defaultHeight);
+    footer.resize(300, LoadMoreFooter::kDefaultHeight);
     footer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&footer));
-    EXPECT_EQ(footer.height(), LoadMoreFooter::defaultHeight);
+    EXPECT_EQ(footer.height(), LoadMoreFooter::kDefaultHeight);
     EXPECT_FALSE(footer.indicator()->isVisible());
     footer.startAnimating();
     EXPECT_TRUE(footer.isAnimating());

@@ -236,7 +236,7 @@ TEST_F(Stack, TheBackSwipePopsPastAThirdOfTheWidthAndPutsTheScreenBackOtherwise)
             QTest::touchEvent(&stack, touchScreen).press(0, start);
             for (const QPoint& move : c.moves)
                 QTest::touchEvent(&stack, touchScreen).move(0, start + move);
-            if (c.fromX <= NavigationStack::edgeSwipeWidth && !c.pops) {
+            if (c.fromX <= NavigationStack::kEdgeSwipeWidth && !c.pops) {
                 EXPECT_TRUE(stack.isBackSwiping());
             }
             QTest::touchEvent(&stack, touchScreen).release(0, start + c.moves.last());
@@ -282,10 +282,10 @@ TEST_F(Stack, TheBannerRestsBehindTheBarAndShowsBelowIt) {
     auto* banner = new QLabel(QStringLiteral("Bookmarked"));
     stack.setBannerView(banner);
     EXPECT_TRUE(banner->isHidden());
-    EXPECT_EQ(banner->geometry(), QRect(12, NavigationStack::barHeight - 42, 360 - 24, 42));
+    EXPECT_EQ(banner->geometry(), QRect(12, NavigationStack::kBarHeight - 42, 360 - 24, 42));
     stack.showBanner();
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(banner->geometry(), QRect(12, NavigationStack::barHeight + 6, 360 - 24, 42));
+    EXPECT_EQ(banner->geometry(), QRect(12, NavigationStack::kBarHeight + 6, 360 - 24, 42));
     stack.hideBanner();
     EXPECT_TRUE(banner->isHidden());
     EXPECT_EQ(stack.bannerTopOffset(), -42);

@@ -64,7 +64,7 @@ struct PagerFixture : ::testing::Test {
         for (int step = 1; step <= 4; ++step)
             QTest::touchEvent(&pager, screen()).move(0, {fromX + (toX - fromX) * step / 4, 152});
         if (rest) // a finger held still: these events carry the real time, so the rest has to pass
-            QTest::qWait(FlickMotion::restMs + 30);
+            QTest::qWait(FlickMotion::kRestMs + 30);
         QTest::touchEvent(&pager, screen()).release(0, {toX, 152});
     }
 

@@ -119,7 +119,7 @@ struct FrameBudgetFixture : ::testing::Test {
 };
 
 // Above a third of the budget, so no more than two such rows fit in a frame, whatever the load.
-constexpr qint64 kRowCostNs = TableView::frameRowBudgetNs * 2 / 5;
+constexpr qint64 kRowCostNs = TableView::kFrameRowBudgetNs * 2 / 5;
 
 } // namespace
 
@@ -146,7 +146,7 @@ TEST_F(FrameBudgetFixture, RowsPreparedAheadShareEachFramesBudgetWithTheRowsTheL
 TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhosePreparationDoesNotFitIsPreparedInALaterFrame) {
     fill(100, QStringLiteral("r"), 60);
     source.costNs = kRowCostNs;
-    source.displayCostNs = TableView::frameRowBudgetNs * 3 / 5;
+    source.displayCostNs = TableView::kFrameRowBudgetNs * 3 / 5;
     showWithBand();
     QCoreApplication::processEvents(); // the window shown
     const int shown = table.measureCount();

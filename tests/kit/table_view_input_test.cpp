@@ -388,7 +388,7 @@ TEST_F(InputFixture, AFingerDraggedUpOrDownScrollsTheRowsAndATouchHeldStillIsThe
     finger.pass(10);
     finger.move({150, 90});
     EXPECT_EQ(table.contentOffset(), 200);
-    finger.pass(FlickMotion::restMs + 30); // rested before the lift: no glide
+    finger.pass(FlickMotion::kRestMs + 30); // rested before the lift: no glide
     finger.release({150, 90});
     EXPECT_FALSE(table.isGliding());
     EXPECT_FALSE(table.isTouchScrolling());
@@ -413,7 +413,7 @@ TEST_F(InputFixture, AFingerDraggedUpOrDownScrollsTheRowsAndATouchHeldStillIsThe
     const QPoint row2 = table.rectForRow({0, 2}).center();
     finger.press(row2);
     ASSERT_TRUE(waitFor([&] { return presses.count > 0; })) << "the hold becomes the row's press";
-    finger.pass(TableView::touchPressDelayMs + 50);
+    finger.pass(TableView::kTouchPressDelayMs + 50);
     finger.release(row2);
     ASSERT_EQ(source.opened.size(), 1);
     EXPECT_EQ(source.opened.first(), (IndexPath{0, 2}));
@@ -423,11 +423,11 @@ TEST_F(InputFixture, AFingerDraggedUpOrDownScrollsTheRowsAndATouchHeldStillIsThe
     const int pressesBefore = presses.count;
     finger.press(row6);
     ASSERT_TRUE(waitFor([&] { return presses.count > pressesBefore; }));
-    finger.pass(TableView::touchPressDelayMs + 50);
+    finger.pass(TableView::kTouchPressDelayMs + 50);
     finger.move(row6 - QPoint(0, 10));
     finger.pass(10);
     finger.move(row6 - QPoint(0, 70));
-    finger.pass(FlickMotion::restMs + 30);
+    finger.pass(FlickMotion::kRestMs + 30);
     finger.release(row6 - QPoint(0, 70));
     EXPECT_FALSE(table.isGliding());
     EXPECT_EQ(table.contentOffset(), 60);

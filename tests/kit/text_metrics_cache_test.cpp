@@ -162,7 +162,7 @@ TEST(TextLayoutAhead, LaysOutOneTextInAPassWhoseIdleSliceOtherWorkSpent) {
         return count;
     };
     // Posted first, so it runs before the texts' turn in the same pass.
-    QTimer::singleShot(0, [] { idle_slice::charge(idle_slice::sliceNs); });
+    QTimer::singleShot(0, [] { idle_slice::charge(idle_slice::kSliceNs); });
     TextLayoutAhead ahead;
     bool done = false;
     ahead.layOut(texts, style, width, 100'000, 0, [&] { done = true; });

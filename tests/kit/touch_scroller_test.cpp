@@ -124,7 +124,7 @@ TEST(TouchScroller, AFingerDragsTheTableTheGridAndTheStripAlongTheirAxisAndATapI
         EXPECT_TRUE(view.scroller()->isScrolling());
         QTest::touchEvent(viewport, touchScreen()).move(0, view.at(100, 50));
         EXPECT_EQ(view.offset(), 140);
-        QTest::qWait(FlickMotion::restMs + 30); // rested before the lift: no glide
+        QTest::qWait(FlickMotion::kRestMs + 30); // rested before the lift: no glide
         QTest::touchEvent(viewport, touchScreen()).release(0, view.at(100, 50));
         EXPECT_FALSE(view.scroller()->isGliding());
         EXPECT_EQ(view.offset(), 140);
@@ -166,10 +166,10 @@ TEST(TouchScroller, TheGlideFollowsTheTouchesOwnTimesNotWhenTheyArrive) {
         const ulong t1 = t0 + 5000;
         touch(viewport, QEventPoint::State::Pressed, view.at(300), t1);
         for (int step = 1; step <= 4; ++step) {
-            QTest::qWait(FlickMotion::restMs); // late delivery: a wall clock would call it a rest
+            QTest::qWait(FlickMotion::kRestMs); // late delivery: a wall clock would call it a rest
             touch(viewport, QEventPoint::State::Updated, view.at(300 - 20 * step), t1 + 5 * ulong(step));
         }
-        QTest::qWait(FlickMotion::restMs); // late delivery again, before the lift
+        QTest::qWait(FlickMotion::kRestMs); // late delivery again, before the lift
         touch(viewport, QEventPoint::State::Released, view.at(220), t1 + 22);
         const int leftAt = view.offset();
         EXPECT_TRUE(view.scroller()->isGliding());
@@ -188,20 +188,20 @@ TEST(TouchScroller, PullingTheGridDownPastItsTopRefreshes) {
 
     QTest::touchEvent(viewport, touchScreen()).press(0, view.at(50));
     QTest::touchEvent(viewport, touchScreen()).move(0, view.at(60));
-    QTest::touchEvent(viewport, touchScreen()).move(0, view.at(60 + RefreshControl::triggerDistance / 2));
+    QTest::touchEvent(viewport, touchScreen()).move(0, view.at(60 + RefreshControl::kTriggerDistance / 2));
     EXPECT_EQ(view.offset(), 0) << "the tiles stay at their top; the drag is a pull";
-    EXPECT_EQ(control->pullDistance(), RefreshControl::triggerDistance / 2);
+    EXPECT_EQ(control->pullDistance(), RefreshControl::kTriggerDistance / 2);
     EXPECT_TRUE(control->isVisible());
     EXPECT_EQ(refreshing.size(), 0);
-    QTest::touchEvent(viewport, touchScreen()).move(0, view.at(70 + RefreshControl::triggerDistance));
+    QTest::touchEvent(viewport, touchScreen()).move(0, view.at(70 + RefreshControl::kTriggerDistance));
     EXPECT_EQ(refreshing.size(), 1);
     EXPECT_TRUE(control->isRefreshing());
     EXPECT_TRUE(control->isDragging());
-    QTest::touchEvent(viewport, touchScreen()).release(0, view.at(70 + RefreshControl::triggerDistance));
+    QTest::touchEvent(viewport, touchScreen()).release(0, view.at(70 + RefreshControl::kTriggerDistance));
     EXPECT_EQ(ended.size(), 1);
     EXPECT_FALSE(control->isDragging());
     EXPECT_FALSE(view.scroller()->isGliding()) << "a pull leaves no glide";
-    EXPECT_EQ(control->height(), RefreshControl::shownHeight) << "shown while refreshing";
+    EXPECT_EQ(control->height(), RefreshControl::kShownHeight) << "shown while refreshing";
     control->endRefreshing();
     EXPECT_FALSE(control->isVisible());
 }

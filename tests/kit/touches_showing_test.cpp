@@ -70,7 +70,7 @@ TEST(TouchesShowingWindow, AFingerIsFollowedByACircleAndAShortTapLeavesARingThat
     EXPECT_EQ(window.overlay->fadingMarkerCount(), 1);
     window.now = 299; // its fade under way
     EXPECT_EQ(window.overlay->fadingMarkerCount(), 1);
-    window.now = 300 + TouchesShowingWindow::markerFadeMs;
+    window.now = 300 + TouchesShowingWindow::kMarkerFadeMs;
     ASSERT_TRUE(waitFor([&] { return window.overlay->fadingMarkerCount() == 0; }));
     ASSERT_TRUE(waitFor([&] { return window.pixel({150, 120}).lightness() < 20; }));
 
@@ -105,7 +105,7 @@ TEST(TouchesShowingWindow, TwoFingersShowTwoCirclesAndANinthFingerIsLeftOut) {
     for (int id = 1; id <= 9; ++id)
         nine.append({id, QPoint(id * 40, 300)});
     touch(&window.widget, QEvent::TouchBegin, QEventPoint::State::Pressed, nine, t0 + 1000);
-    EXPECT_EQ(window.overlay->shownTouches().size(), TouchesShowingWindow::markers);
+    EXPECT_EQ(window.overlay->shownTouches().size(), TouchesShowingWindow::kMarkers);
     EXPECT_FALSE(window.overlay->shownTouches().contains(9));
     touch(&window.widget, QEvent::TouchEnd, QEventPoint::State::Released, nine, t0 + 1200);
     EXPECT_TRUE(window.overlay->shownTouches().isEmpty());

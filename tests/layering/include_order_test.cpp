@@ -27,8 +27,8 @@ struct LayerRules {
 };
 
 // Loaded at run time, never linked: built from folders of src/ that are not in the order.
-const QStringList plugins = {QStringLiteral("bridge"), QStringLiteral("video"), QStringLiteral("video_tools")};
-const QString entryPoint = QStringLiteral("main.cpp");
+const QStringList kPlugins = {QStringLiteral("bridge"), QStringLiteral("video"), QStringLiteral("video_tools")};
+const QString kEntryPoint = QStringLiteral("main.cpp");
 
 struct Violation {
     QString file;
@@ -41,7 +41,7 @@ struct Violation {
 // plug-in folder that holds it, or empty for none.
 QString libraryOf(const QString& relativePath, const QStringList& order) {
     QString best;
-    for (const QString& folder : order + plugins) {
+    for (const QString& folder : order + kPlugins) {
         if (relativePath.startsWith(folder + QLatin1Char('/')) && folder.size() > best.size())
             best = folder;
     }
@@ -83,7 +83,7 @@ QString whyNot(const QString& from, const QString& to, const QString& included, 
         return QStringLiteral("the video tools plug-in links Qt and GStreamer only and implements VideoTools.h");
     if (from == QLatin1String("video_tools"))
         return {};
-    if (plugins.contains(to))
+    if (kPlugins.contains(to))
         return QStringLiteral("%1 is a plug-in, loaded at run time").arg(to);
     if (rules.engine.contains(from) && !rules.engine.contains(to))
         return QStringLiteral("the engine library %1 includes %2, which is outside the engine").arg(from, to);
@@ -98,8 +98,8 @@ QString whyNot(const QString& from, const QString& to, const QString& included, 
 }
 
 std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules) {
-    static const QRegularExpression projectInclude(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"));
-    static const QRegularExpression systemInclude(QStringLiteral(R"re(^\s*#\s*include\s+<([^>]+)>)re"));
+    static const QRegularExpression kProjectInclude(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"));
+    static const QRegularExpression kSystemInclude(QStringLiteral(R"re(^\s*#\s*include\s+<([^>]+)>)re"));
     std::vector<Violation> violations;
     const QDir root(srcRoot);
     QDirIterator it(srcRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
@@ -108,7 +108,7 @@ std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules
         const QString path = it.next();
         const QString relative = root.relativeFilePath(path);
         const QString from = libraryOf(relative, rules.order);
-        if (relative == entryPoint)
+        if (relative == kEntryPoint)
             continue; // the application's entry point may include anything
         if (from.isEmpty()) {
             violations.push_back({relative, 0, {}, QStringLiteral("belongs to no library")});
@@ -122,7 +122,7 @@ std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules
             const QString line = QString::fromUtf8(file.readLine());
             ++lineNumber;
             QString included;
-            if (const auto match = systemInclude.match(line); match.hasMatch()) {
+            if (const auto match = kSystemInclude.match(line); match.hasMatch()) {
                 included = match.captured(1);
                 // One of our headers in angle brackets is still ours; anything else is a system's.
                 if (libraryOf(QDir::cleanPath(included), rules.order).isEmpty()) {
@@ -132,7 +132,7 @@ std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules
                     continue;
                 }
                 included = QDir::cleanPath(included);
-            } else if (const auto quoted = projectInclude.match(line); quoted.hasMatch()) {
+            } else if (const auto quoted = kProjectInclude.match(line); quoted.hasMatch()) {
                 included = includedPath(relative, quoted.captured(1));
             } else {
                 continue;
@@ -212,10 +212,10 @@ QString codeOf(const QString& line, LexState& state) {
 // the wrapper of Q_INIT_RESOURCE (which cannot be called in a namespace) may stand outside it;
 // namespaces nested inside the folder's own are free.
 std::vector<Violation> checkNamespaces(const QString& srcRoot) {
-    static const QRegularExpression opening(QStringLiteral(R"re(^namespace ([\w:]+) \{\s*$)re"));
-    static const QRegularExpression forwardDeclaration(
+    static const QRegularExpression kOpening(QStringLiteral(R"re(^namespace ([\w:]+) \{\s*$)re"));
+    static const QRegularExpression kForwardDeclaration(
         QStringLiteral(R"re(^\s*(class|struct|enum class) \w+( : [\w:]+)?;\s*$)re"));
-    static const QRegularExpression allowedAtFileLevel(QStringLiteral(
+    static const QRegularExpression kAllowedAtFileLevel(QStringLiteral(
         R"re(^\s*(#|Q_[A-Z_]+\(|using namespace |\}|(class|struct) (Q\w+|sqlite3\w*);|static void init\w+Resource\(\) \{|namespace [\w:]+ \{ (class|struct) \w+; \}|$))re"));
     std::vector<Violation> violations;
     const QDir root(srcRoot);
@@ -241,21 +241,21 @@ std::vector<Violation> checkNamespaces(const QString& srcRoot) {
             continuesDirective = directiveLine && lines[i].endsWith(QLatin1Char('\\'));
             const QString code = codeOf(lines[i], lexState);
             if (depth == 0 && !directiveLine) {
-                const auto match = opening.match(code);
+                const auto match = kOpening.match(code);
                 if (match.hasMatch()) {
                     const QString name = match.captured(1);
                     bool allowed = name == expected || name.startsWith(expected + QLatin1String("::"));
                     if (!allowed) {
                         allowed = true;
                         for (qsizetype j = i + 1; j < lines.size() && !lines[j].startsWith(QLatin1Char('}')); ++j) {
-                            if (!lines[j].trimmed().isEmpty() && !forwardDeclaration.match(lines[j]).hasMatch())
+                            if (!lines[j].trimmed().isEmpty() && !kForwardDeclaration.match(lines[j]).hasMatch())
                                 allowed = false;
                         }
                     }
                     if (!allowed)
                         violations.push_back(
                             {relative, int(i + 1), name, QStringLiteral("code outside %1").arg(expected)});
-                } else if (!allowedAtFileLevel.match(code).hasMatch()) {
+                } else if (!kAllowedAtFileLevel.match(code).hasMatch()) {
                     violations.push_back(
                         {relative, int(i + 1), code.trimmed(), QStringLiteral("code outside %1").arg(expected)});
                 }
@@ -276,7 +276,7 @@ QStringList queryFreeFolders(const LayerRules& rules) {
 // The folders that read and write the settings only through their typed accessors: all but
 // platform/ and settings/, which hold those accessors.
 QStringList settingsAccessorFolders(const LayerRules& rules) {
-    QStringList folders = rules.order + plugins;
+    QStringList folders = rules.order + kPlugins;
     folders.removeAll(QStringLiteral("platform"));
     folders.removeAll(QStringLiteral("settings"));
     return folders;
@@ -318,16 +318,16 @@ std::vector<Violation> findInCode(const QString& srcRoot, const QStringList& fol
 // A query of the store spelled in place: a result or list filtered, sorted or made distinct, or
 // objects looked up by their class's name.
 std::vector<Violation> checkStoreQueries(const QString& srcRoot, const LayerRules& rules) {
-    static const QRegularExpression query(
+    static const QRegularExpression kQuery(
         QStringLiteral(R"re((?:\.|->)\s*(filter|sorted|distinct|distinctValues|objects?)\s*\(\s*[^)\s])re"));
-    return findInCode(srcRoot, queryFreeFolders(rules), query,
+    return findInCode(srcRoot, queryFreeFolders(rules), kQuery,
                       QStringLiteral("queries the store in place of a finder of the class it reads"));
 }
 
 // The standard defaults reached past the typed accessors of platform/Settings.h and settings/Default.h.
 std::vector<Violation> checkRawSettings(const QString& srcRoot, const LayerRules& rules) {
-    static const QRegularExpression raw(QStringLiteral(R"re(\b(UserDefaults\s*::\s*standard)\s*\()re"));
-    return findInCode(srcRoot, settingsAccessorFolders(rules), raw,
+    static const QRegularExpression kRaw(QStringLiteral(R"re(\b(UserDefaults\s*::\s*standard)\s*\()re"));
+    return findInCode(srcRoot, settingsAccessorFolders(rules), kRaw,
                       QStringLiteral("reads or writes a setting past its typed accessor"));
 }
 
@@ -573,8 +573,8 @@ TEST(Settings, CatchesARawReadOrWriteOfTheStandardDefaults) {
         {"settings_screens/Theme.cpp", "platform::UserDefaults& defaults = platform::UserDefaults::standard();\n",
          false},
         {"api/ApiSettings.cpp", "const auto& d = UserDefaults::standard();\n", false},
-        {"timelines/Marker.cpp", "stores.local = &platform::UserDefaults::suite(localSuiteName);\n", true},
-        {"layout/Columns.cpp", "bool small = settings::Default::useSmallColumns.get();\n", true},
+        {"timelines/Marker.cpp", "stores.local = &platform::UserDefaults::suite(kLocalSuiteName);\n", true},
+        {"layout/Columns.cpp", "bool small = settings::Default::kUseSmallColumns.get();\n", true},
         {"layout/Columns.cpp", "// not platform::UserDefaults::standard() here\n", true},
         {"settings/Default.cpp", "return platform::UserDefaults::standard();\n", true},
         {"platform/Settings.h", "bool roundAvatar(const UserDefaults& d = UserDefaults::standard());\n", true},

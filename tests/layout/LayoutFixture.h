@@ -53,9 +53,9 @@ protected:
         ASSERT_TRUE(realm_);
         auto& defaults = nuvra::platform::UserDefaults::standard();
         for (const QLatin1StringView key :
-             {nuvra::platform::SettingsKeys::useCompactLayout, nuvra::platform::SettingsKeys::sidebarSize,
-              nuvra::platform::SettingsKeys::columnSize, nuvra::platform::SettingsKeys::betaCheck,
-              nuvra::platform::SettingsKeys::currentAccount})
+             {nuvra::platform::SettingsKeys::kUseCompactLayout, nuvra::platform::SettingsKeys::kSidebarSize,
+              nuvra::platform::SettingsKeys::kColumnSize, nuvra::platform::SettingsKeys::kBetaCheck,
+              nuvra::platform::SettingsKeys::kCurrentAccount})
             defaults.remove(QString(key));
 
         const ServiceProcess::Credentials credentials = ServiceProcess::account(0);
@@ -72,7 +72,7 @@ protected:
             for (const Kind kind : {Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes})
                 account_.columns().append(model::Column::make(ColumnType::plain(kind)));
         });
-        defaults.setValue(QString(nuvra::platform::SettingsKeys::currentAccount), account_.id());
+        defaults.setValue(QString(nuvra::platform::SettingsKeys::kCurrentAccount), account_.id());
     }
 
     void TearDown() override {

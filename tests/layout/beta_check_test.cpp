@@ -88,13 +88,13 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
     for (const Case& c : cases) {
         VersionServer server(c.body);
         auto& defaults = nuvra::platform::UserDefaults::standard();
-        defaults.setValue(QString(BetaVersion::versionUrlKey), server.url());
-        defaults.remove(QString(nuvra::platform::SettingsKeys::betaCheck));
+        defaults.setValue(QString(BetaVersion::kVersionUrlKey), server.url());
+        defaults.remove(QString(nuvra::platform::SettingsKeys::kBetaCheck));
         MainViewController main(account_);
         main.resize(1200, 800);
         main.show(); // the first appearance checks at once
         ASSERT_TRUE(waitFor([&] { return server.requests == 1; })) << c.body.toStdString();
-        EXPECT_TRUE(defaults.contains(QString(nuvra::platform::SettingsKeys::betaCheck)));
+        EXPECT_TRUE(defaults.contains(QString(nuvra::platform::SettingsKeys::kBetaCheck)));
         if (c.alert)
             waitFor([&] { return main.betaAlert() != nullptr; }, 5000);
         else
@@ -111,7 +111,7 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
         waitForQueuedWork(); // nothing must be sent: a request would have started by now
         EXPECT_EQ(server.requests, 1);
     }
-    nuvra::platform::UserDefaults::standard().remove(QString(BetaVersion::versionUrlKey));
+    nuvra::platform::UserDefaults::standard().remove(QString(BetaVersion::kVersionUrlKey));
 }
 
 } // namespace

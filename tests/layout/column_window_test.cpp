@@ -64,13 +64,13 @@ TEST_F(ColumnWindowTest, ActivityNamesTheKindByNumberListOrSavedSearch) {
     }
 
     // Without a current account, an unknown one opens nothing.
-    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::currentAccount));
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::kCurrentAccount));
     EXPECT_FALSE(resolveColumnWindow({{"account_id", "999"}, {"column_type", 2}}));
 }
 
 TEST_F(ColumnWindowTest, ContentIsAnUndockedColumnTitledWithItsKind) {
     syncLists();
-    const UserActivity activity{ActivityTypes::column,
+    const UserActivity activity{ActivityTypes::kColumn,
                                 {{"account_id", account_.id()}, {"list_id", lists().at(0).id()}}};
     std::unique_ptr<QWidget> content(makeColumnWindowContent(activity));
     ASSERT_TRUE(content);
@@ -82,7 +82,7 @@ TEST_F(ColumnWindowTest, ContentIsAnUndockedColumnTitledWithItsKind) {
 
     // Every kind a column window accepts builds its column.
     for (const int number : {0, 1, 2, 3, 4, 7, 8, 9}) {
-        const UserActivity plain{ActivityTypes::column, {{"account_id", account_.id()}, {"column_type", number}}};
+        const UserActivity plain{ActivityTypes::kColumn, {{"account_id", account_.id()}, {"column_type", number}}};
         std::unique_ptr<QWidget> window(makeColumnWindowContent(plain));
         ASSERT_TRUE(window) << number;
         ASSERT_TRUE(desktopColumnType(window.get())) << number;
@@ -91,13 +91,13 @@ TEST_F(ColumnWindowTest, ContentIsAnUndockedColumnTitledWithItsKind) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         waitForMainQueue(); // the window's queued work has run before it goes
     }
-    const UserActivity search{ActivityTypes::column,
+    const UserActivity search{ActivityTypes::kColumn,
                               {{"account_id", account_.id()}, {"search_id", savedSearches().at(1).id()}}};
     std::unique_ptr<QWidget> searchWindow(makeColumnWindowContent(search));
     ASSERT_TRUE(searchWindow);
     EXPECT_EQ(searchWindow->windowTitle(), savedSearches().at(1).name());
 
-    const UserActivity nothing{ActivityTypes::column, {{"account_id", account_.id()}, {"column_type", 6}}};
+    const UserActivity nothing{ActivityTypes::kColumn, {{"account_id", account_.id()}, {"column_type", 6}}};
     EXPECT_EQ(makeColumnWindowContent(nothing), nullptr);
 }
 

@@ -27,7 +27,7 @@ protected:
         if (HasFatalFailure())
             return;
         observation_ = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            QString(columnsUpdatedNotification), [this](const nuvra::platform::Notification&) { ++announcements_; });
+            QString(kColumnsUpdatedNotification), [this](const nuvra::platform::Notification&) { ++announcements_; });
     }
 
     ColumnsEditorViewController& showEditor() {
@@ -240,15 +240,15 @@ TEST_F(ColumnsEditorTest, StripFollowsTheEditor) {
 }
 
 TEST_F(ColumnsEditorTest, ShowColumnsLabelSwitchStoresAndAnnounces) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::showTabLabels), false);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kShowTabLabels), false);
     int changes = 0;
     const auto token = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        QString(tabsAppearanceChangeNotification), [&](const nuvra::platform::Notification&) { ++changes; });
+        QString(kTabsAppearanceChangeNotification), [&](const nuvra::platform::Notification&) { ++changes; });
     showEditor();
     EXPECT_FALSE(editor_->labelSwitch()->isChecked());
     click(editor_->labelSwitch());
     EXPECT_EQ(
-        nuvra::platform::UserDefaults::standard().boolValue(QString(nuvra::platform::SettingsKeys::showTabLabels)),
+        nuvra::platform::UserDefaults::standard().boolValue(QString(nuvra::platform::SettingsKeys::kShowTabLabels)),
         true);
     EXPECT_EQ(changes, 1);
 
@@ -256,19 +256,19 @@ TEST_F(ColumnsEditorTest, ShowColumnsLabelSwitchStoresAndAnnounces) {
     editor_->labelSwitch()->setFocus();
     QTest::keyClick(editor_->labelSwitch(), Qt::Key_Space);
     EXPECT_EQ(
-        nuvra::platform::UserDefaults::standard().boolValue(QString(nuvra::platform::SettingsKeys::showTabLabels)),
+        nuvra::platform::UserDefaults::standard().boolValue(QString(nuvra::platform::SettingsKeys::kShowTabLabels)),
         false);
     EXPECT_EQ(changes, 2);
 
     // The rows read again (an edit) set the switch from the setting without announcing anything.
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::showTabLabels), true);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kShowTabLabels), true);
     click(row(Section::moreSection, QStringLiteral("Bookmarks"))->editControl());
     EXPECT_TRUE(editor_->labelSwitch()->isChecked());
     EXPECT_EQ(changes, 2);
 }
 
 TEST_F(ColumnsEditorTest, DoneAndTheSwitchTakeTheDarkTheme) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::showTabLabels), false);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kShowTabLabels), false);
     nuvra::app::Theme::setStyle(false, nuvra::app::ThemeStyle::Dark);
     showEditor();
     const auto lightness = [](const QColor& color) { return color.lightness(); };

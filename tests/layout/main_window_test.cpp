@@ -288,7 +288,7 @@ TEST_F(MainWindowTest, TheSidebarIsBuiltOnceOfTheKindItsStoredWidthShowsWithItsI
         bool compact;
         int width;
     };
-    const auto key = QString(nuvra::platform::SettingsKeys::sidebarSize);
+    const auto key = QString(nuvra::platform::SettingsKeys::kSidebarSize);
     // A width written by hand outside the sidebar's range reads as the nearest one it has.
     for (const Case& c : {Case{220, false, 220}, Case{90, true, 90}, Case{1e308, false, 300}, Case{-1e308, true, 90}}) {
         // Whatever an earlier window left to delete goes first.
@@ -483,7 +483,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
     EXPECT_NE(before[4]->geometry().x(), before[5]->geometry().x());
 
     // A rebuild that keeps containers keeps both, each in its own place.
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(kColumnsUpdatedNotification));
     ASSERT_TRUE(waitForMainQueue()); // the rebuild the notification queued has run
     std::vector<QWidget*> after = columns()->columns();
     ASSERT_EQ(after.size(), 6u);
@@ -514,7 +514,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
         stored.remove(5);
         stored.insert(0, moved);
     });
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(kColumnsUpdatedNotification));
     ASSERT_TRUE(waitForMainQueue()); // the rebuild the notification queued has run
     after = columns()->columns();
     ASSERT_EQ(after.size(), 6u);
@@ -554,7 +554,7 @@ TEST_F(MainWindowTest, ZeroColumnsLayOutWithoutFault) {
     EXPECT_TRUE(columns()->columns().empty());
     EXPECT_FALSE(columns()->scrollToColumn(ColumnType::plain(Kind::hometimeline)));
     columns()->revealColumn(0);
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(kColumnsUpdatedNotification));
     ASSERT_TRUE(waitForMainQueue()); // the rebuild the notification queued has run
     EXPECT_TRUE(columns()->columns().empty());
 }
@@ -585,7 +585,7 @@ TEST_F(MainWindowTest, ResizerFollowsTheDragAndStoresTheWidth) {
         EXPECT_EQ(strip()->sidebarWidth(), drag.width) << drag.to;
         EXPECT_EQ(sidebar->width(), drag.width) << drag.to;
         EXPECT_EQ(
-            nuvra::platform::UserDefaults::standard().doubleValue(QString(nuvra::platform::SettingsKeys::sidebarSize)),
+            nuvra::platform::UserDefaults::standard().doubleValue(QString(nuvra::platform::SettingsKeys::kSidebarSize)),
             double(drag.width));
         EXPECT_EQ(sidebar->isCompact(), drag.compact) << drag.to;
         EXPECT_EQ(qobject_cast<CompactSidebarViewController*>(sidebar->currentSidebar()) != nullptr, drag.compact);
@@ -597,8 +597,8 @@ TEST_F(MainWindowTest, ResizerFollowsTheDragAndStoresTheWidth) {
 
 TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     showMain();
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(mainLayoutChangeNotification));
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kUseCompactLayout), true);
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(kMainLayoutChangeNotification));
     ASSERT_TRUE(waitFor([&] { return qobject_cast<CompactDesktopViewController*>(main_->currentViewController()); }));
     auto* compact = qobject_cast<CompactDesktopViewController*>(main_->currentViewController());
     ASSERT_EQ(compact->contentColumnType()->kind(), Kind::hometimeline);
@@ -640,8 +640,9 @@ TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     EXPECT_EQ(compact->contentColumnType()->kind(), Kind::likes);
 
     // Back to the strip: the four columns again.
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), false);
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(mainLayoutChangeNotification));
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kUseCompactLayout),
+                                                       false);
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(kMainLayoutChangeNotification));
     ASSERT_TRUE(waitFor([&] { return strip() != nullptr; }));
     EXPECT_EQ(columns()->columns().size(), 4u);
 }
@@ -649,8 +650,8 @@ TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
 // In a short window the last icons lie below the compose button's edge: the wheel brings them
 // into view, and they answer a click there.
 TEST_F(MainWindowTest, CompactSidebarIconsScrollInAShortWindow) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::sidebarSize), 90.0);
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kSidebarSize), 90.0);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kUseCompactLayout), true);
     showMain({1000, 420});
     auto* compact = qobject_cast<CompactDesktopViewController*>(main_->currentViewController());
     ASSERT_TRUE(compact);
@@ -681,8 +682,8 @@ TEST_F(MainWindowTest, CompactSidebarIconsScrollInAShortWindow) {
 }
 
 TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::sidebarSize), 90.0);
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kSidebarSize), 90.0);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kUseCompactLayout), true);
     showMain();
     auto* compact = qobject_cast<CompactDesktopViewController*>(main_->currentViewController());
     ASSERT_TRUE(compact);
@@ -761,7 +762,7 @@ TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
     // window's lower edge.
     auto atRest = [&] {
         const int top = std::min(restY - banner->height() / 2,
-                                 layout->height() - DesktopWindowLayout::bannerBottomMargin - banner->height());
+                                 layout->height() - DesktopWindowLayout::kBannerBottomMargin - banner->height());
         return banner->isVisible() && std::abs(banner->y() - top) <= 1;
     };
 
@@ -794,7 +795,8 @@ TEST_F(MainWindowTest, BetaCheckWithoutAnAddressAsksNothing) {
     nuvra::platform::UserDefaults::standard().remove(QStringLiteral("betaVersionUrl"));
     showMain();
     main_->checkForBetaVersion();
-    EXPECT_FALSE(nuvra::platform::UserDefaults::standard().contains(QString(nuvra::platform::SettingsKeys::betaCheck)));
+    EXPECT_FALSE(
+        nuvra::platform::UserDefaults::standard().contains(QString(nuvra::platform::SettingsKeys::kBetaCheck)));
     EXPECT_FALSE(main_->betaAlert());
 }
 

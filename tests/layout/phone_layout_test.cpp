@@ -426,7 +426,7 @@ TEST_F(PhoneLayoutTest, AFloatingColumnsOverlayFadesInAndDimsWhatLiesBehindIt) {
     PhoneLayoutViewController* phone = showPhone();
     ASSERT_NE(phone, nullptr);
     TabsViewController* tabs = phone->tabsViewController();
-    const QPoint strip(tabs->width() / 2, FloatingNavigationViewController::topInset / 2);
+    const QPoint strip(tabs->width() / 2, FloatingNavigationViewController::kTopInset / 2);
     const QColor behind = tabs->grab().toImage().pixelColor(strip);
 
     phone->menuDidSelectColumnType(phone->menuViewController(), ColumnType::plain(Kind::bookmarks));

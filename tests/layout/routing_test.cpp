@@ -315,10 +315,10 @@ TEST_F(HostTest, EveryPreviewIsItsRealScreenAndItsCommitOpensIt) {
     EXPECT_TRUE(dynamic_cast<status::VideoPeekController*>(clip));
     host_->commitPreview(clip);
     ASSERT_EQ(activities_.size(), 2);
-    EXPECT_EQ(activities_[0].activityType, ActivityTypes::gallery);
-    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::position).toInt(), 1);
-    EXPECT_EQ(activities_[1].activityType, ActivityTypes::gallery);
-    EXPECT_EQ(activities_[1].userInfo.value(ActivityKeys::videoUrl).toString(), *mp4.url());
+    EXPECT_EQ(activities_[0].activityType, ActivityTypes::kGallery);
+    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::kPosition).toInt(), 1);
+    EXPECT_EQ(activities_[1].activityType, ActivityTypes::kGallery);
+    EXPECT_EQ(activities_[1].userInfo.value(ActivityKeys::kVideoUrl).toString(), *mp4.url());
     EXPECT_EQ(host_->count(), 1) << "the pictures open in a window of their own";
 
     // The web page: its card from the service's page, committed by a click on it.
@@ -374,15 +374,15 @@ TEST_F(HostTest, TheDesktopColumnOpensComposerAndMediaInWindowsOfTheirOwn) {
     host_->didSelectImage(1, {photo, photo});
     host_->didSelectMedia(photo, status(QStringLiteral("3")));
     ASSERT_EQ(activities_.size(), 5);
-    EXPECT_EQ(activities_[0].activityType, ActivityTypes::compose);
-    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::inReplyToId), QStringLiteral("31"));
-    EXPECT_EQ(activities_[1].userInfo.value(ActivityKeys::quotingId), QStringLiteral("32"));
-    EXPECT_EQ(activities_[2].userInfo.value(ActivityKeys::initialText), QStringLiteral("@anna "));
-    EXPECT_EQ(activities_[3].activityType, ActivityTypes::gallery);
-    EXPECT_EQ(activities_[3].userInfo.value(ActivityKeys::position).toInt(), 1);
-    EXPECT_EQ(activities_[4].activityType, ActivityTypes::gallery);
+    EXPECT_EQ(activities_[0].activityType, ActivityTypes::kCompose);
+    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::kInReplyToId), QStringLiteral("31"));
+    EXPECT_EQ(activities_[1].userInfo.value(ActivityKeys::kQuotingId), QStringLiteral("32"));
+    EXPECT_EQ(activities_[2].userInfo.value(ActivityKeys::kInitialText), QStringLiteral("@anna "));
+    EXPECT_EQ(activities_[3].activityType, ActivityTypes::kGallery);
+    EXPECT_EQ(activities_[3].userInfo.value(ActivityKeys::kPosition).toInt(), 1);
+    EXPECT_EQ(activities_[4].activityType, ActivityTypes::kGallery);
     for (const UserActivity& activity : activities_)
-        EXPECT_EQ(activity.userInfo.value(ActivityKeys::accountId), kDemo);
+        EXPECT_EQ(activity.userInfo.value(ActivityKeys::kAccountId), kDemo);
     EXPECT_EQ(host_->count(), 1) << "the column's stack does not change";
 }
 
@@ -702,8 +702,8 @@ TEST_F(HostTest, TheRowsOfAColumnAskTheHostThroughTheirRouter) {
     // A status action goes to the host; like and retweet the rows toggle themselves.
     click(cell(0)->replyButton()->button(), QPoint(15, 15));
     ASSERT_EQ(activities_.size(), 1);
-    EXPECT_EQ(activities_[0].activityType, ActivityTypes::compose);
-    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::inReplyToId), QStringLiteral("300"));
+    EXPECT_EQ(activities_[0].activityType, ActivityTypes::kCompose);
+    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::kInReplyToId), QStringLiteral("300"));
     EXPECT_EQ(host_->topScreen(), view);
     timelines::removeUpdaters(kDemo);
 }
@@ -789,8 +789,8 @@ TEST_F(HostTest, TheRowsOfAColumnAreReachedByTheKeyboardAlone) {
     QTest::keyClick(table, Qt::Key_R);
     QTest::keyClick(table, Qt::Key_Q);
     ASSERT_EQ(activities_.size(), 2);
-    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::inReplyToId), QStringLiteral("300"));
-    EXPECT_EQ(activities_[1].userInfo.value(ActivityKeys::quotingId), QStringLiteral("300"));
+    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::kInReplyToId), QStringLiteral("300"));
+    EXPECT_EQ(activities_[1].userInfo.value(ActivityKeys::kQuotingId), QStringLiteral("300"));
     QTest::keyClick(table, Qt::Key_L);
     QTest::keyClick(table, Qt::Key_T);
     const auto asked = [&](const QString& path) {
@@ -894,8 +894,8 @@ TEST_F(HostTest, AVideosDownloadOpensTheDownloaderAndExportsWhereTheUserChooses)
     QStringList errors;
     const nuvra::platform::NotificationToken failures =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::errorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::EventObserver::messageKey).toString();
+            model::EventObserver::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::EventObserver::kMessageKey).toString();
             });
     struct Case {
         const char* name;

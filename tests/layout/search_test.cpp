@@ -148,8 +148,8 @@ TEST_F(SearchTest, HostileQueriesReachTheServiceAsTyped) {
 TEST_F(SearchTest, AFailedSearchSaysSoAndLeavesNoSpinnerTurning) {
     QStringList errors;
     const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        model::EventObserver::errorNotification, [&](const platform::Notification& n) {
-            errors.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+        model::EventObserver::kErrorNotification, [&](const platform::Notification& n) {
+            errors.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
         });
     ASSERT_TRUE(service->setFault(kSearchPath, 503));
     ASSERT_TRUE(service->setFault(kPeoplePath, 503));
@@ -224,7 +224,7 @@ TEST_F(SearchTest, AddAsColumnTwiceGivesTwoColumnsThatEachShowTheirOwnResultsAft
     ASSERT_FALSE(stored.isNull());
     int announcements = 0;
     const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(app::columnsUpdatedNotification), [&](const platform::Notification&) { ++announcements; });
+        QString(app::kColumnsUpdatedNotification), [&](const platform::Notification&) { ++announcements; });
     auto* host = new DesktopColumnNavigationController(stored, true);
     host->resize(400, 700);
     host->push(new QWidget);
@@ -266,8 +266,8 @@ TEST_F(SearchTest, AddAsColumnTwiceGivesTwoColumnsThatEachShowTheirOwnResultsAft
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(columns[i].twitterSavedSearch().query(), words[i]);
         const std::optional<ColumnWindowTarget> window =
-            resolveColumnWindow({{app::ActivityKeys::accountId, kDemo},
-                                 {app::ActivityKeys::searchId, columns[i].twitterSavedSearch().id()}});
+            resolveColumnWindow({{app::ActivityKeys::kAccountId, kDemo},
+                                 {app::ActivityKeys::kSearchId, columns[i].twitterSavedSearch().id()}});
         ASSERT_TRUE(window);
         EXPECT_EQ(window->type.savedSearch().query(), words[i]);
         std::unique_ptr<QWidget> root(makeColumnViewController(*host_, *columns[i].columnType(), columns[i], again));

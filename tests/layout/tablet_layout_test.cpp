@@ -156,7 +156,7 @@ TEST_F(TabletLayoutTest, TwoFingersOnTwoRowsHeldPastALongPressStillPageTheStrip)
     EXPECT_TRUE(columns->isPanning());
     // Held still (the fingers' input, not a wait for an outcome) longer than a row's press delay
     // and its long press together.
-    QTest::qWait(nuvra::kit::TouchScroller::pressDelayMs + nuvra::status::LongPressRecognizer::interval + 200);
+    QTest::qWait(nuvra::kit::TouchScroller::kPressDelayMs + nuvra::status::LongPressRecognizer::kInterval + 200);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a row's menu opened under the pan";
     for (int dx = 40; dx <= 240; dx += 40)
         touch(tablet, Phase::move, {{1, first - QPoint(dx, 0)}, {2, second - QPoint(dx, 0)}});
@@ -336,7 +336,7 @@ TEST_F(TabletLayoutTest, ZeroColumnsAndTwoColumnsOfOneKindLayOutWithoutFault) {
         for (const Kind kind : {Kind::mentions, Kind::mentions, Kind::likes})
             account_.columns().append(model::Column::make(ColumnType::plain(kind)));
     });
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(kColumnsUpdatedNotification));
     ASSERT_TRUE(waitFor([&] { return columns->columns().size() == 3; }));
     EXPECT_NE(columns->columns()[0], columns->columns()[1]) << "two columns of one kind, two hosts";
     EXPECT_EQ(columns->sidebar()->count(), 3);
@@ -357,7 +357,7 @@ TEST_F(TabletLayoutTest, ZeroColumnsAndTwoColumnsOfOneKindLayOutWithoutFault) {
             account_.columns().append(model::Column::make(ColumnType::ofList(list)));
         }
     });
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(kColumnsUpdatedNotification));
     ASSERT_TRUE(waitFor([&] { return columns->columns().size() == 5; }));
     nuvra::model::TwitterList named = nuvra::model::TwitterList::make();
     named.setId(QStringLiteral("502"));
@@ -393,7 +393,7 @@ TEST_F(TabletLayoutTest, SuccessAndErrorBannersShowOverTheColumnsAndInAFloatingC
     EventAlertView* banner = shown().front();
     EXPECT_EQ(banner->text(), QStringLiteral("Bookmarked"));
     EXPECT_EQ(banner->parentWidget(), columns);
-    EXPECT_EQ(banner->geometry(), QRect(ColumnLayoutViewController::sidebarWidth + 8, 8, 240, 36));
+    EXPECT_EQ(banner->geometry(), QRect(ColumnLayoutViewController::kSidebarWidth + 8, 8, 240, 36));
     QTest::mouseClick(banner, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shown().isEmpty(); }));
 

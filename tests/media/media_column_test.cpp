@@ -310,7 +310,7 @@ TEST_F(MediaColumn, ASidewaysDragSlidesThePictureOffTheAuthorAndTheText) {
         int dy;
         bool slides;
     };
-    const int slop = status::SwipableTableViewCellRecognizer::slop;
+    const int slop = status::SwipableTableViewCellRecognizer::kSlop;
     const int y = tile->height() / 2;
     for (const Case& c : {Case{"a drag to the right slides", 100, 120, 0, true},
                           Case{"a drag from the left edge does not", 20, 120, 0, false},

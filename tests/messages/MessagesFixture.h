@@ -43,7 +43,7 @@ protected:
         account_ = model::Account::addToStore(realm(), made);
         ASSERT_FALSE(account_.isNull());
         banners_ = platform::NotificationCenter::defaultCenter().addObserver(
-            app::EventObserver::messageError,
+            app::EventObserver::kMessageError,
             [this](const platform::Notification& n) { banners_texts_.append(n.userInfo.value("text").toString()); });
     }
     void TearDown() override {

@@ -170,8 +170,8 @@ TEST_F(Conversation, AMessageMediumOverItsBoundFailsUnread) {
         bool announced;
         bool fails;
     } cases[] = {
-        {"announced over the bound", status::maxMessageMediaBytes + 1, true, true},
-        {"unannounced over the bound", status::maxMessageMediaBytes + 1, false, true},
+        {"announced over the bound", status::kMaxMessageMediaBytes + 1, true, true},
+        {"unannounced over the bound", status::kMaxMessageMediaBytes + 1, false, true},
         {"under the bound", 64 * 1024, false, false},
     };
     for (const auto& c : cases) {

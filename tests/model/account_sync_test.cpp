@@ -59,21 +59,21 @@ TEST_F(AccountSyncReplyTest, RepliesForARemovedAccountWriteNothing) {
         std::function<std::optional<bool>(const QString& accountId)> feed;
     };
     const Case cases[] = {
-        {"lists", AccountLists::className,
+        {"lists", AccountLists::kClassName,
          [](const QString& id) -> std::optional<bool> {
              AccountSync::storeLists(jsonOf("[]"), id);
              return std::nullopt;
          }},
-        {"saved searches", AccountSavedSearches::className,
+        {"saved searches", AccountSavedSearches::kClassName,
          [](const QString& id) -> std::optional<bool> {
              AccountSync::storeSavedSearches(jsonOf("[]"), id);
              return std::nullopt;
          }},
-        {"following page", AccountFollowing::className,
+        {"following page", AccountFollowing::kClassName,
          [](const QString& id) -> std::optional<bool> {
              return AccountSync::storeFollowingPage(jsonOf("[]"), id, std::nullopt);
          }},
-        {"blocked page", BlockedUser::className,
+        {"blocked page", BlockedUser::kClassName,
          [](const QString& id) -> std::optional<bool> {
              return AccountSync::storeBlockedPage(jsonOf(R"([{"id_str":"9"}])"), id, std::nullopt);
          }},

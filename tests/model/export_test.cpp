@@ -21,13 +21,14 @@ protected:
         nuvra::platform::UserDefaults::standard().remove(QStringLiteral("currentAccount"));
         nuvra::platform::UserDefaults::standard().remove(QStringLiteral("tintColor"));
         // The launch installs the theme's resolved tint as the source.
-        AppGroupExport::setTintColorSource([] { return hexString(Default::selectedLightTheme.get()->resolvedTint()); });
+        AppGroupExport::setTintColorSource(
+            [] { return hexString(Default::kSelectedLightTheme.get()->resolvedTint()); });
     }
     void TearDown() override {
         AppGroupExport::setTintColorSource({});
         StoreTest::TearDown();
     }
-    nuvra::platform::UserDefaults& suite() { return nuvra::platform::UserDefaults::suite(AppGroupExport::suiteName); }
+    nuvra::platform::UserDefaults& suite() { return nuvra::platform::UserDefaults::suite(AppGroupExport::kSuiteName); }
 
     void addAccount(const QString& id, const std::optional<QString>& image) {
         Account account = makeAccount(id, QStringLiteral("TOKEN-") + id, QStringLiteral("SECRET-") + id);
@@ -98,7 +99,7 @@ TEST_F(ExportTest, EdgeCases) {
     EXPECT_EQ(suite().arrayValue(QStringLiteral("accounts")), QVariantList());
     EXPECT_EQ(suite().dictionaryValue(QStringLiteral("lists")), QVariantMap());
     EXPECT_EQ(suite().stringValue(QStringLiteral("tint_color")),
-              hexString(Default::selectedLightTheme.get()->resolvedTint()));
+              hexString(Default::kSelectedLightTheme.get()->resolvedTint()));
 
     // "currentAccount" naming no stored account marks none; a tint without text removes the key.
     addAccount(QStringLiteral("1"), std::nullopt);

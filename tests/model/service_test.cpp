@@ -332,8 +332,8 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     QStringList banners;
     const nuvra::platform::NotificationToken successes =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            EventObserver::successNotification, [&banners](const nuvra::platform::Notification& n) {
-                banners << n.userInfo.value(EventObserver::messageKey).toString();
+            EventObserver::kSuccessNotification, [&banners](const nuvra::platform::Notification& n) {
+                banners << n.userInfo.value(EventObserver::kMessageKey).toString();
             });
     bool completed = false;
     Blocking::block(adaId, QStringLiteral("ada_lovelace"), Account::find(*realm, demo), [&] { completed = true; });
@@ -353,8 +353,8 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     QStringList errors;
     const nuvra::platform::NotificationToken failures =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            EventObserver::errorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(EventObserver::messageKey).toString();
+            EventObserver::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(EventObserver::kMessageKey).toString();
             });
     ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/blocks/create.json"), 500));
     completed = false;
@@ -382,10 +382,10 @@ TEST_F(ServiceTest, NoTokenOrSecretReachesTheStoreTheSettingsOrTheLog) {
     AccountSync::sync(demo);
     ASSERT_TRUE(waitFor([&] { return syncStored(demo, 5 + kExtraFollowed, 1 + kExtraBlocked, 1 + kExtraMuted, 4); }));
     ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/mutes/users/list.json")) == 2; }));
-    nuvra::platform::UserDefaults::suite(AppGroupExport::suiteName).remove(QStringLiteral("accounts"));
+    nuvra::platform::UserDefaults::suite(AppGroupExport::kSuiteName).remove(QStringLiteral("accounts"));
     AppGroupExport::exportAccountsToAppGroup();
     ASSERT_TRUE(waitFor([&] {
-        return nuvra::platform::UserDefaults::suite(AppGroupExport::suiteName).contains(QStringLiteral("accounts"));
+        return nuvra::platform::UserDefaults::suite(AppGroupExport::kSuiteName).contains(QStringLiteral("accounts"));
     }));
     // The client still signs with the account's credentials from the keychain.
     EXPECT_EQ(Account::find(*realm, demo).accessToken(), ServiceProcess::account(0).token);
@@ -396,7 +396,7 @@ TEST_F(ServiceTest, NoTokenOrSecretReachesTheStoreTheSettingsOrTheLog) {
     realm.reset();
     QStringList files{storePath(), storePath() + QStringLiteral("-wal"),
                       nuvra::platform::UserDefaults::standard().filePath(),
-                      nuvra::platform::UserDefaults::suite(AppGroupExport::suiteName).filePath()};
+                      nuvra::platform::UserDefaults::suite(AppGroupExport::kSuiteName).filePath()};
     for (const auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericDataLocation}) {
         QDirIterator it(QStandardPaths::writableLocation(location), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -442,8 +442,8 @@ TEST_F(ServiceTest, BlockingWithUnreadableTokensSendsNothing) {
     QStringList errors;
     const nuvra::platform::NotificationToken failures =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            EventObserver::errorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(EventObserver::messageKey).toString();
+            EventObserver::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(EventObserver::kMessageKey).toString();
             });
 
     nuvra::platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());

@@ -36,7 +36,7 @@ struct FixtureCase {
 
 // Every range below is in UTF-16 units of the display text (shown entities) or the service's
 // indices (the others).
-const FixtureCase fixtureCases[] = {
+const FixtureCase kFixtureCases[] = {
     {"full_text_range", "Reading #Qt6 docs with @bob at doc.qt.io/qt-6 today", 0, 56,
      "doc.qt.io/qt-6 31-45*; #Qt6 8-12*; @bob 23-27*", ""},
     {"amp_escaped", "Tom & Jerry <3 #cartoons", 5, 29, "#cartoons 15-24*; @bob 0-4", ""},
@@ -79,7 +79,7 @@ TEST_P(StatusFixtureMapping, MapsTextRangesEntitiesAndMedia) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, StatusFixtureMapping, ::testing::ValuesIn(fixtureCases),
+INSTANTIATE_TEST_SUITE_P(Fixtures, StatusFixtureMapping, ::testing::ValuesIn(kFixtureCases),
                          [](const auto& info) { return std::string(info.param.fixture); });
 
 TEST(StatusMapping, ReadsIdentityAuthorCountersReplyAndClient) {
@@ -207,7 +207,7 @@ struct EdgeCase {
 #define TWEET_HEAD                                                                                                     \
     R"("id_str": "1234", "created_at": "Thu Dec 17 10:20:30 +0000 2026", "user": {"id_str": "1", "name": "A", "screen_name": "a"}, )"
 
-const EdgeCase edgeCases[] = {
+const EdgeCase kEdgeCases[] = {
     {"AmpersandMovesRange",
      "{" TWEET_HEAD R"("full_text": "@bob Tom &amp; Jerry LINK", "display_text_range": [5, 20]})",
      "@bob Tom & Jerry LINK", "Tom & Jerry", 5, 16, ""},
@@ -251,7 +251,7 @@ TEST_P(StatusEdgeCases, Map) {
     EXPECT_EQ(entitySummary(status), QString::fromUtf8(row.entities));
 }
 
-INSTANTIATE_TEST_SUITE_P(TextRules, StatusEdgeCases, ::testing::ValuesIn(edgeCases),
+INSTANTIATE_TEST_SUITE_P(TextRules, StatusEdgeCases, ::testing::ValuesIn(kEdgeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StatusMapping, FieldsFallBackAsDocumented) {

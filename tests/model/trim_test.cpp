@@ -20,7 +20,7 @@ class TrimTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        nuvra::platform::UserDefaults::standard().remove(DataTrim::lastDataTrimKey);
+        nuvra::platform::UserDefaults::standard().remove(DataTrim::kLastDataTrimKey);
         write([&] { realm->add(makeAccount(kAccount).object()); });
     }
 
@@ -189,7 +189,7 @@ TEST_F(TrimTest, TrimsAHomeTimelineWithWhatItsStatusesOwnAndShrinksTheFile) {
 
     // The read marker below the cutoff moved up to it; the time of the trim was stamped.
     EXPECT_EQ(column.lastReadId(), QStringLiteral("2650"));
-    EXPECT_EQ(nuvra::platform::UserDefaults::standard().doubleValue(DataTrim::lastDataTrimKey),
+    EXPECT_EQ(nuvra::platform::UserDefaults::standard().doubleValue(DataTrim::kLastDataTrimKey),
               double(clock.now().toMSecsSinceEpoch()) / 1000.0);
     EXPECT_LT(sizeAfter, sizeBefore / 2) << sizeBefore << " -> " << sizeAfter;
 }
@@ -270,9 +270,9 @@ TEST_F(TrimTest, RunsAtMostOnceAnHourInEitherDirectionAndAlwaysEndsItsTask) {
         const HomeTimeline timeline = home();
         fill(timeline, 150);
         if (c.lastTrim)
-            nuvra::platform::UserDefaults::standard().setValue(DataTrim::lastDataTrimKey, *c.lastTrim);
+            nuvra::platform::UserDefaults::standard().setValue(DataTrim::kLastDataTrimKey, *c.lastTrim);
         else
-            nuvra::platform::UserDefaults::standard().remove(DataTrim::lastDataTrimKey);
+            nuvra::platform::UserDefaults::standard().remove(DataTrim::kLastDataTrimKey);
 
         std::atomic<bool> finished = false;
         DataTrim::scheduleDataTrim([&finished] { finished = true; });
@@ -285,7 +285,7 @@ TEST_F(TrimTest, RunsAtMostOnceAnHourInEitherDirectionAndAlwaysEndsItsTask) {
         const double now = double(clock.now().toMSecsSinceEpoch()) / 1000.0;
         realm->refresh();
         EXPECT_EQ(timeline.statuses().count(), c.trims ? 101 : 150);
-        EXPECT_EQ(nuvra::platform::UserDefaults::standard().doubleValue(DataTrim::lastDataTrimKey).value_or(0),
+        EXPECT_EQ(nuvra::platform::UserDefaults::standard().doubleValue(DataTrim::kLastDataTrimKey).value_or(0),
                   c.trims ? now : c.lastTrim.value_or(0));
         EXPECT_FALSE(nuvra::platform::BackgroundTasks::runningNames().contains(QStringLiteral("data-trim-task")));
     }

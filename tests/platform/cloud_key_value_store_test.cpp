@@ -21,9 +21,9 @@ class Announcements {
 public:
     Announcements(NotificationCenter& center, const CloudKeyValueStore& store)
         : token_(center.addObserver(
-              CloudKeyValueStore::didChangeExternallyNotification, &store, [this](const Notification& n) {
+              CloudKeyValueStore::kDidChangeExternallyNotification, &store, [this](const Notification& n) {
                   onMain_ = onMain_ && isMainThread();
-                  changes_.append(n.userInfo.value(CloudKeyValueStore::changedKeysKey).toStringList());
+                  changes_.append(n.userInfo.value(CloudKeyValueStore::kChangedKeysKey).toStringList());
               })) {}
     QList<QStringList> changes() const { return changes_; }
     bool allOnMain() const { return onMain_; }

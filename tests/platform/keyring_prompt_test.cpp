@@ -85,7 +85,7 @@ protected:
         clientName_ = QStringLiteral("keyring-client-%1").arg(count_);
         QDBusConnection service = QDBusConnection::connectToBus(address, serviceName_);
         ASSERT_TRUE(service.isConnected());
-        ASSERT_TRUE(service.registerService(KeyringPreparation::defaultService));
+        ASSERT_TRUE(service.registerService(KeyringPreparation::kDefaultService));
         ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/secrets"), &fake_,
                                                   QDBusConnection::SubPath));
         client_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, clientName_));
@@ -123,7 +123,7 @@ TEST_F(KeyringPromptTest, AFreshDesktopIsAskedForANewKeyringAndTheWaitLastsUntil
         ASSERT_TRUE(spinUntil([&] { return fake_.prompted; })) << c.name;
         EXPECT_TRUE(preparation.promptOpen()) << c.name;
         EXPECT_EQ(fake_.alias, QStringLiteral("default")) << c.name;
-        EXPECT_EQ(fake_.label, KeyringPreparation::newCollectionLabel) << c.name;
+        EXPECT_EQ(fake_.label, KeyringPreparation::kNewCollectionLabel) << c.name;
         EXPECT_EQ(fake_.calls.count(QStringLiteral("CreateCollection")), 1) << c.name << ": the user is asked once";
 
         // However long the user takes, nothing gives up meanwhile: nothing must arrive, so a while to

@@ -80,8 +80,8 @@ TEST(SettingsAccessors, NumbersOutOfRangeReadAsTheNearestAndAreLoggedOnce) {
         int read;
     };
     LogCapture log;
-    for (const Case& c : {Case{1e308, settings::largestTextSize}, Case{-5000, settings::smallestTextSize}, Case{7.6, 8},
-                          Case{-3, -3}}) {
+    for (const Case& c : {Case{1e308, settings::kLargestTextSize}, Case{-5000, settings::kSmallestTextSize},
+                          Case{7.6, 8}, Case{-3, -3}}) {
         ASSERT_TRUE(defaults.setValue(QStringLiteral("textSize"), c.stored));
         EXPECT_EQ(settings::textSize(defaults), c.read) << c.stored.toString().toStdString();
         EXPECT_EQ(settings::textSize(defaults), c.read);

@@ -23,8 +23,8 @@ QJsonObject loadFixture(const char* name) {
 }
 
 QJsonArray fixtureCases(const char* group) {
-    static const QJsonObject fixture = loadFixture("extract.json");
-    return fixture.value(QLatin1String(group)).toArray();
+    static const QJsonObject kFixture = loadFixture("extract.json");
+    return kFixture.value(QLatin1String(group)).toArray();
 }
 
 QStringList strings(const QJsonArray& array) {

@@ -42,7 +42,7 @@ struct KindCase {
     bool asDate;
 };
 
-const QDateTime aDate = QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC);
+const QDateTime kADate = QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC);
 
 std::vector<KindCase> kindCases() {
     return {
@@ -63,7 +63,7 @@ std::vector<KindCase> kindCases() {
         {"data", QVariant(QByteArray("{\"a\":1}")), {}, {}, {}, {}, QByteArray("{\"a\":1}"), false, false, false},
         {"array", QVariant(QVariantList{1, "x"}), {}, {}, {}, {}, {}, true, false, false},
         {"dictionary", QVariant(QVariantMap{{"k", true}}), {}, {}, {}, {}, {}, false, true, false},
-        {"date", QVariant(aDate), {}, {}, {}, {}, {}, false, false, true},
+        {"date", QVariant(kADate), {}, {}, {}, {}, {}, false, false, true},
     };
 }
 
@@ -92,7 +92,7 @@ TEST_F(UserDefaultsTest, EachValueReadsOnlyAsItsOwnKindAlsoAfterReloading) {
     UserDefaults reloaded(path());
     for (const auto& c : kindCases())
         expectReads(reloaded, QString::fromLatin1(c.name), c);
-    EXPECT_EQ(reloaded.dateValue(QStringLiteral("date")), aDate);
+    EXPECT_EQ(reloaded.dateValue(QStringLiteral("date")), kADate);
     EXPECT_FALSE(reloaded.boolValue(QStringLiteral("never written")).has_value());
 }
 

@@ -26,9 +26,9 @@ protected:
     QNetworkAccessManager manager;
 };
 
-const QString ada = QStringLiteral("1000000002");
-const QString zoe = QStringLiteral("1000000004");
-const QString readerOne = QStringLiteral("1000000007");
+const QString kAda = QStringLiteral("1000000002");
+const QString kZoe = QStringLiteral("1000000004");
+const QString kReaderOne = QStringLiteral("1000000007");
 
 TEST_F(EndpointsTest, EveryRouteAnswersWithTheExpectedShape) {
     struct Case {
@@ -51,11 +51,11 @@ TEST_F(EndpointsTest, EveryRouteAnswersWithTheExpectedShape) {
          isUser},
         {"GET",
          QStringLiteral("users/show.json"),
-         {{QStringLiteral("user_id"), ada}, {QStringLiteral("include_entities"), QStringLiteral("true")}},
+         {{QStringLiteral("user_id"), kAda}, {QStringLiteral("include_entities"), QStringLiteral("true")}},
          isUser},
         {"GET",
          QStringLiteral("users/lookup.json"),
-         {{QStringLiteral("user_id"), ada + QLatin1Char(',') + zoe}},
+         {{QStringLiteral("user_id"), kAda + QLatin1Char(',') + kZoe}},
          [](const QJsonDocument& d) { return d.array().size() == 2; }},
         {"GET",
          QStringLiteral("blocks/list.json"),
@@ -69,18 +69,18 @@ TEST_F(EndpointsTest, EveryRouteAnswersWithTheExpectedShape) {
          hasKey("users")},
         {"POST",
          QStringLiteral("mutes/users/create.json"),
-         {{QStringLiteral("user_id"), zoe},
+         {{QStringLiteral("user_id"), kZoe},
           {QStringLiteral("include_entities"), QStringLiteral("false")},
           {QStringLiteral("skip_status"), QStringLiteral("true")}},
          isUser},
-        {"POST", QStringLiteral("mutes/users/destroy.json"), {{QStringLiteral("user_id"), zoe}}, isUser},
+        {"POST", QStringLiteral("mutes/users/destroy.json"), {{QStringLiteral("user_id"), kZoe}}, isUser},
         {"GET",
          QStringLiteral("friends/list.json"),
-         {{QStringLiteral("user_id"), ada}, {QStringLiteral("count"), QStringLiteral("200")}},
+         {{QStringLiteral("user_id"), kAda}, {QStringLiteral("count"), QStringLiteral("200")}},
          hasKey("users")},
         {"GET",
          QStringLiteral("friendships/lookup.json"),
-         {{QStringLiteral("user_id"), ada}},
+         {{QStringLiteral("user_id"), kAda}},
          [](const QJsonDocument& d) {
              return d.array()
                  .first()
@@ -91,7 +91,7 @@ TEST_F(EndpointsTest, EveryRouteAnswersWithTheExpectedShape) {
          }},
         {"GET",
          QStringLiteral("friendships/show.json"),
-         {{QStringLiteral("source_id"), QStringLiteral("1000000001")}, {QStringLiteral("target_id"), ada}},
+         {{QStringLiteral("source_id"), QStringLiteral("1000000001")}, {QStringLiteral("target_id"), kAda}},
          [](const QJsonDocument& d) {
              return d.object()
                  .value(QLatin1String("relationship"))
@@ -103,7 +103,7 @@ TEST_F(EndpointsTest, EveryRouteAnswersWithTheExpectedShape) {
          }},
         {"POST",
          QStringLiteral("friendships/update.json"),
-         {{QStringLiteral("user_id"), ada}, {QStringLiteral("retweets"), QStringLiteral("false")}},
+         {{QStringLiteral("user_id"), kAda}, {QStringLiteral("retweets"), QStringLiteral("false")}},
          [](const QJsonDocument& d) {
              return !d.object()
                          .value(QLatin1String("relationship"))
@@ -115,15 +115,15 @@ TEST_F(EndpointsTest, EveryRouteAnswersWithTheExpectedShape) {
          }},
         {"POST",
          QStringLiteral("friendships/create.json"),
-         {{QStringLiteral("user_id"), readerOne}, {QStringLiteral("follow"), QStringLiteral("false")}},
+         {{QStringLiteral("user_id"), kReaderOne}, {QStringLiteral("follow"), QStringLiteral("false")}},
          [](const QJsonDocument& d) { return d.object().value(QLatin1String("following")).toBool(); }},
         {"POST",
          QStringLiteral("friendships/destroy.json"),
-         {{QStringLiteral("user_id"), readerOne}},
+         {{QStringLiteral("user_id"), kReaderOne}},
          [](const QJsonDocument& d) { return !d.object().value(QLatin1String("following")).toBool(true); }},
         {"GET",
          QStringLiteral("lists/memberships.json"),
-         {{QStringLiteral("user_id"), ada},
+         {{QStringLiteral("user_id"), kAda},
           {QStringLiteral("count"), QStringLiteral("1000")},
           {QStringLiteral("filter_to_owned_lists"), QStringLiteral("true")}},
          [](const QJsonDocument& d) { return d.object().value(QLatin1String("lists")).toArray().size() == 2; }},
@@ -131,7 +131,7 @@ TEST_F(EndpointsTest, EveryRouteAnswersWithTheExpectedShape) {
          QStringLiteral("lists/list.json"),
          {{QStringLiteral("reverse"), QStringLiteral("false")}},
          [](const QJsonDocument& d) { return d.array().size() == 4; }},
-        {"GET", QStringLiteral("lists/list.json"), {{QStringLiteral("user_id"), ada}}, isArray},
+        {"GET", QStringLiteral("lists/list.json"), {{QStringLiteral("user_id"), kAda}}, isArray},
         {"POST",
          QStringLiteral("lists/subscribers/create.json"),
          {{QStringLiteral("list_id"), qtFolks}},
@@ -203,14 +203,14 @@ TEST_F(EndpointsTest, EveryRouteAnswersWithTheExpectedShape) {
 TEST_F(EndpointsTest, StateFollowsTheRequests) {
     // A block shows in blocks/list and removes the follow.
     ASSERT_EQ(call("POST", QStringLiteral("blocks/create.json"),
-                   {{QStringLiteral("user_id"), zoe}, {QStringLiteral("skip_status"), QStringLiteral("true")}})
+                   {{QStringLiteral("user_id"), kZoe}, {QStringLiteral("skip_status"), QStringLiteral("true")}})
                   .status,
               200);
     EXPECT_TRUE(
         field(
             call("GET", QStringLiteral("blocks/list.json"), {}).json().object().value(QLatin1String("users")).toArray(),
             "id_str")
-            .contains(zoe));
+            .contains(kZoe));
     EXPECT_FALSE(field(call("GET", QStringLiteral("friends/list.json"),
                             {{QStringLiteral("user_id"), QStringLiteral("1000000001")}})
                            .json()
@@ -218,18 +218,18 @@ TEST_F(EndpointsTest, StateFollowsTheRequests) {
                            .value(QLatin1String("users"))
                            .toArray(),
                        "id_str")
-                     .contains(zoe));
-    ASSERT_EQ(call("POST", QStringLiteral("blocks/destroy.json"), {{QStringLiteral("user_id"), zoe}}).status, 200);
+                     .contains(kZoe));
+    ASSERT_EQ(call("POST", QStringLiteral("blocks/destroy.json"), {{QStringLiteral("user_id"), kZoe}}).status, 200);
     EXPECT_FALSE(
         field(
             call("GET", QStringLiteral("blocks/list.json"), {}).json().object().value(QLatin1String("users")).toArray(),
             "id_str")
-            .contains(zoe));
+            .contains(kZoe));
 
     // A new list member shows in lists/members; a removed one leaves it.
     const QString list = QStringLiteral("1600000000000000001");
     ASSERT_EQ(call("POST", QStringLiteral("lists/members/create.json"),
-                   {{QStringLiteral("list_id"), list}, {QStringLiteral("user_id"), readerOne}})
+                   {{QStringLiteral("list_id"), list}, {QStringLiteral("user_id"), kReaderOne}})
                   .status,
               200);
     auto members = [&] {
@@ -243,16 +243,16 @@ TEST_F(EndpointsTest, StateFollowsTheRequests) {
                          .toArray(),
                      "id_str");
     };
-    EXPECT_TRUE(members().contains(readerOne));
+    EXPECT_TRUE(members().contains(kReaderOne));
     ASSERT_EQ(call("POST", QStringLiteral("lists/members/destroy.json"),
-                   {{QStringLiteral("list_id"), list}, {QStringLiteral("user_id"), readerOne}})
+                   {{QStringLiteral("list_id"), list}, {QStringLiteral("user_id"), kReaderOne}})
                   .status,
               200);
-    EXPECT_FALSE(members().contains(readerOne));
+    EXPECT_FALSE(members().contains(kReaderOne));
     // Only the owner changes a list.
     EXPECT_EQ(call("POST", QStringLiteral("lists/members/create.json"),
                    {{QStringLiteral("list_id"), QStringLiteral("1600000000000000004")},
-                    {QStringLiteral("user_id"), readerOne}})
+                    {QStringLiteral("user_id"), kReaderOne}})
                   .status,
               403);
 
@@ -277,7 +277,7 @@ TEST_F(EndpointsTest, StateFollowsTheRequests) {
         {QStringLiteral("event"),
          QJsonObject{{QStringLiteral("type"), QStringLiteral("message_create")},
                      {QStringLiteral("message_create"),
-                      QJsonObject{{QStringLiteral("target"), QJsonObject{{QStringLiteral("recipient_id"), ada}}},
+                      QJsonObject{{QStringLiteral("target"), QJsonObject{{QStringLiteral("recipient_id"), kAda}}},
                                   {QStringLiteral("message_data"),
                                    QJsonObject{{QStringLiteral("text"), QStringLiteral("Ciao [Ada] & 😀")},
                                                {QStringLiteral("attachment"),

@@ -85,7 +85,7 @@ TEST_F(DefaultTest, FreshInstallReadsTheBuiltInValues) {
     }
     EXPECT_EQ(defaults().integerValue(QStringLiteral("columnSize")), 360);
     EXPECT_EQ(defaults().boolValue(QStringLiteral("useCompactLayout")).value_or(false), false);
-    EXPECT_EQ(Default::statusCellLayout.get(), 0);
+    EXPECT_EQ(Default::kStatusCellLayout.get(), 0);
 }
 
 TEST_F(DefaultTest, ValueOfAnotherKindReadsAsTheBuiltInValue) {
@@ -107,28 +107,28 @@ TEST_F(DefaultTest, RegistrationNeverOverridesStoredValues) {
 // The simple settings read what was set, and their fallback (or none) when the key is missing or
 // holds a value of another kind.
 TEST_F(DefaultTest, SimpleSettingsReadWhatWasSetElseTheirFallback) {
-    EXPECT_FALSE(Default::useCompactLayout.get());
-    Default::useCompactLayout.set(true);
-    EXPECT_TRUE(Default::useCompactLayout.get());
+    EXPECT_FALSE(Default::kUseCompactLayout.get());
+    Default::kUseCompactLayout.set(true);
+    EXPECT_TRUE(Default::kUseCompactLayout.get());
     defaults().setValue(QStringLiteral("useCompactLayout"), QStringLiteral("yes"));
-    EXPECT_FALSE(Default::useCompactLayout.get());
+    EXPECT_FALSE(Default::kUseCompactLayout.get());
 
-    EXPECT_EQ(Default::translatorHost.get(), QStringLiteral("translate.google.com"));
-    Default::translatorHost.set(QStringLiteral("translate.example"));
-    EXPECT_EQ(Default::translatorHost.get(), QStringLiteral("translate.example"));
+    EXPECT_EQ(Default::kTranslatorHost.get(), QStringLiteral("translate.google.com"));
+    Default::kTranslatorHost.set(QStringLiteral("translate.example"));
+    EXPECT_EQ(Default::kTranslatorHost.get(), QStringLiteral("translate.example"));
     defaults().setValue(QStringLiteral("translatorHost"), 3.5);
-    EXPECT_EQ(Default::translatorHost.get(), QStringLiteral("translate.google.com"));
+    EXPECT_EQ(Default::kTranslatorHost.get(), QStringLiteral("translate.google.com"));
 
-    EXPECT_EQ(Default::sidebarSize.get(), std::nullopt);
-    Default::sidebarSize.set(280.0);
-    EXPECT_EQ(Default::sidebarSize.get(), 280.0);
+    EXPECT_EQ(Default::kSidebarSize.get(), std::nullopt);
+    Default::kSidebarSize.set(280.0);
+    EXPECT_EQ(Default::kSidebarSize.get(), 280.0);
     EXPECT_EQ(defaults().doubleValue(QStringLiteral("sidebar-size")), 280.0);
     defaults().setValue(QStringLiteral("sidebar-size"), QStringLiteral("wide"));
-    EXPECT_EQ(Default::sidebarSize.get(), std::nullopt);
+    EXPECT_EQ(Default::kSidebarSize.get(), std::nullopt);
 
     const QVariantList sessions{QVariantMap{{QStringLiteral("kind"), QStringLiteral("main")}}};
-    Default::sceneSessions.set(sessions);
-    EXPECT_EQ(Default::sceneSessions.get(), sessions);
+    Default::kSceneSessions.set(sessions);
+    EXPECT_EQ(Default::kSceneSessions.get(), sessions);
 }
 
 TEST_F(DefaultTest, StatusCellLayoutIsRangeChecked) {
@@ -140,13 +140,13 @@ TEST_F(DefaultTest, StatusCellLayoutIsRangeChecked) {
                         {qlonglong(-1), 0}, {QVariant(), 0},   {QStringLiteral("2"), 0}};
     for (const Row& row : rows) {
         defaults().setValue(QStringLiteral("statusCellLayout"), row.stored);
-        EXPECT_EQ(Default::statusCellLayout.get(), row.read) << row.stored.toString().toStdString();
+        EXPECT_EQ(Default::kStatusCellLayout.get(), row.read) << row.stored.toString().toStdString();
     }
 }
 
 TEST_F(DefaultTest, PalettesFallBackToTheBuiltInOnes) {
-    EXPECT_EQ(Default::selectedLightTheme.get(), Theme::defaultLight());
-    EXPECT_EQ(Default::selectedDarkTheme.get(), Theme::defaultDark());
+    EXPECT_EQ(Default::kSelectedLightTheme.get(), Theme::defaultLight());
+    EXPECT_EQ(Default::kSelectedDarkTheme.get(), Theme::defaultDark());
 
     QJsonObject withoutAlert = QJsonDocument::fromJson(Theme::black()->encode()).object();
     withoutAlert.remove(QStringLiteral("alertBackground"));
@@ -154,7 +154,7 @@ TEST_F(DefaultTest, PalettesFallBackToTheBuiltInOnes) {
                                  QByteArray("not json"), qlonglong(1)};
     for (const QVariant& stored : unusable) {
         defaults().setValue(QStringLiteral("selectedDarkTheme"), stored);
-        EXPECT_EQ(Default::selectedDarkTheme.get(), Theme::defaultDark());
+        EXPECT_EQ(Default::kSelectedDarkTheme.get(), Theme::defaultDark());
         EXPECT_EQ(defaults().object(QStringLiteral("selectedDarkTheme")), stored) << "left as it was";
     }
 }
@@ -163,19 +163,19 @@ TEST_F(DefaultTest, PalettesAreStoredAsJsonDataWithoutAnnouncement) {
     int posts = 0;
     auto token = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
         QString(), [&](const nuvra::platform::Notification&) { ++posts; });
-    Default::selectedDarkTheme.set(*Theme::black());
-    Default::selectedLightTheme.set(*Theme::sepia());
+    Default::kSelectedDarkTheme.set(*Theme::black());
+    Default::kSelectedLightTheme.set(*Theme::sepia());
     EXPECT_EQ(posts, 0);
     ASSERT_TRUE(defaults().dataValue(QStringLiteral("selectedDarkTheme")));
     EXPECT_EQ(*defaults().dataValue(QStringLiteral("selectedDarkTheme")), Theme::black()->encode());
-    EXPECT_EQ(*Default::selectedDarkTheme.get(), *Theme::black());
-    EXPECT_EQ(*Default::selectedLightTheme.get(), *Theme::sepia());
+    EXPECT_EQ(*Default::kSelectedDarkTheme.get(), *Theme::black());
+    EXPECT_EQ(*Default::kSelectedLightTheme.get(), *Theme::sepia());
 }
 
 TEST_F(DefaultTest, SwipeGesturesReadStrictlyAndAnnounceEachWrite) {
     const SwipeGestures builtIn{{StatusAction::reply, StatusAction::quote},
                                 {StatusAction::like, StatusAction::retweet, StatusAction::bookmark}};
-    EXPECT_EQ(Default::swipeGestures.get(), builtIn);
+    EXPECT_EQ(Default::kSwipeGestures.get(), builtIn);
 
     const QByteArray unusable[] = {
         R"({"rightSwipeActions":["reply","dance"],"leftSwipeActions":[]})",
@@ -186,7 +186,7 @@ TEST_F(DefaultTest, SwipeGesturesReadStrictlyAndAnnounceEachWrite) {
     };
     for (const QByteArray& stored : unusable) {
         defaults().setValue(QStringLiteral("swipeGestures"), stored);
-        EXPECT_EQ(Default::swipeGestures.get(), builtIn) << stored.toStdString();
+        EXPECT_EQ(Default::kSwipeGestures.get(), builtIn) << stored.toStdString();
     }
 
     std::vector<std::optional<QByteArray>> storedAtPost;
@@ -197,57 +197,57 @@ TEST_F(DefaultTest, SwipeGesturesReadStrictlyAndAnnounceEachWrite) {
             storedAtPost.push_back(defaults().dataValue(QStringLiteral("swipeGestures")));
         });
     const SwipeGestures mine{{StatusAction::viewOnTwitter, StatusAction::showThread}, {StatusAction::share}};
-    Default::swipeGestures.set(mine);
+    Default::kSwipeGestures.set(mine);
     ASSERT_EQ(storedAtPost.size(), 1u);
     EXPECT_EQ(storedAtPost[0], mine.encode());
-    EXPECT_EQ(Default::swipeGestures.get(), mine);
+    EXPECT_EQ(Default::kSwipeGestures.get(), mine);
     const QJsonObject object = QJsonDocument::fromJson(mine.encode()).object();
     EXPECT_EQ(object.value(QStringLiteral("rightSwipeActions")).toVariant(),
               (QVariantList{QStringLiteral("viewOnTwitter"), QStringLiteral("showThread")}));
-    Default::swipeGestures.set(builtIn);
+    Default::kSwipeGestures.set(builtIn);
     EXPECT_EQ(storedAtPost.size(), 2u);
 }
 
 TEST_F(DefaultTest, TrendsLocationRoundTripsAndReadsNoneOtherwise) {
-    EXPECT_FALSE(Default::trendsLocation.get());
+    EXPECT_FALSE(Default::kTrendsLocation.get());
     const Location berlin{QStringLiteral("Berlin"), 638242, 23424829};
-    Default::trendsLocation.set(berlin);
-    EXPECT_EQ(Default::trendsLocation.get(), berlin);
+    Default::kTrendsLocation.set(berlin);
+    EXPECT_EQ(Default::kTrendsLocation.get(), berlin);
     const QJsonObject object =
         QJsonDocument::fromJson(*defaults().dataValue(QStringLiteral("trendsLocation"))).object();
     EXPECT_EQ(object.value(QStringLiteral("woeId")).toInteger(), 638242);
 
-    Default::trendsLocation.set(std::nullopt);
+    Default::kTrendsLocation.set(std::nullopt);
     EXPECT_EQ(defaults().dataValue(QStringLiteral("trendsLocation")), QByteArray("null"));
-    EXPECT_FALSE(Default::trendsLocation.get());
+    EXPECT_FALSE(Default::kTrendsLocation.get());
 
     for (const QVariant& stored : {QVariant(QByteArray(R"({"name":"X","woeId":"1","parentId":2})")),
                                    QVariant(QByteArray(R"({"name":"X","woeId":1.5,"parentId":2})")),
                                    QVariant(QByteArray(R"({"woeId":1,"parentId":2})")),
                                    QVariant(QStringLiteral(R"({"name":"X","woeId":1,"parentId":2})"))}) {
         defaults().setValue(QStringLiteral("trendsLocation"), stored);
-        EXPECT_FALSE(Default::trendsLocation.get());
+        EXPECT_FALSE(Default::kTrendsLocation.get());
     }
 }
 
 TEST_F(DefaultTest, LastDataTrimStoresSecondsOrRemovesTheKey) {
-    EXPECT_EQ(Default::lastDataTrim.get(), 0.0);
-    Default::lastDataTrim.set(QDateTime::fromMSecsSinceEpoch(1700000000500, QTimeZone::utc()));
+    EXPECT_EQ(Default::kLastDataTrim.get(), 0.0);
+    Default::kLastDataTrim.set(QDateTime::fromMSecsSinceEpoch(1700000000500, QTimeZone::utc()));
     EXPECT_EQ(defaults().doubleValue(QStringLiteral("lastDataTrim")), 1700000000.5);
-    Default::lastDataTrim.set(std::nullopt);
+    Default::kLastDataTrim.set(std::nullopt);
     EXPECT_FALSE(defaults().contains(QStringLiteral("lastDataTrim")));
-    EXPECT_EQ(Default::lastDataTrim.get(), 0.0);
+    EXPECT_EQ(Default::kLastDataTrim.get(), 0.0);
 }
 
 TEST_F(DefaultTest, MutedTintColourIsStoredAsTextOrRemoved) {
     QColor tint(255, 0, 0);
     tint.setAlphaF(0.7f);
-    Default::mutedTintColor.set(tint);
+    Default::kMutedTintColor.set(tint);
     EXPECT_EQ(defaults().stringValue(QStringLiteral("mutedTintColor")), QStringLiteral("B3FF0000"));
-    Default::mutedTintColor.set(QColor()); // no text form
+    Default::kMutedTintColor.set(QColor()); // no text form
     EXPECT_FALSE(defaults().contains(QStringLiteral("mutedTintColor")));
-    Default::mutedTintColor.set(QColor(Qt::blue));
-    Default::mutedTintColor.set(std::nullopt);
+    Default::kMutedTintColor.set(QColor(Qt::blue));
+    Default::kMutedTintColor.set(std::nullopt);
     EXPECT_FALSE(defaults().contains(QStringLiteral("mutedTintColor")));
 }
 

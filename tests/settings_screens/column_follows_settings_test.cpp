@@ -34,9 +34,10 @@ class ColumnFollowsSettingsTest : public ColumnTest {
 protected:
     void SetUp() override {
         auto& defaults = nuvra::platform::UserDefaults::standard();
-        for (QLatin1StringView key : {Keys::textSize, Keys::statusCellLayout, Keys::roundAvatar,
-                                      Keys::useSystemTintMode, Keys::selectedThemeStyle, Keys::tintColor,
-                                      Keys::mutedTintColor, Keys::dateFormat, Keys::useCompactLayout, Keys::columnSize})
+        for (QLatin1StringView key :
+             {Keys::kTextSize, Keys::kStatusCellLayout, Keys::kRoundAvatar, Keys::kUseSystemTintMode,
+              Keys::kSelectedThemeStyle, Keys::kTintColor, Keys::kMutedTintColor, Keys::kDateFormat,
+              Keys::kUseCompactLayout, Keys::kColumnSize})
             defaults.remove(QString(key));
         app::Theme::reloadResolver();
         ColumnTest::SetUp();
@@ -112,7 +113,7 @@ TEST_F(ColumnFollowsSettingsTest, EachControlReachesTheOpenColumnAtOnceAndIsKept
 
     // Layout: "Wide" rebuilds the column's rows in the wide layout.
     click(pane_->layoutRows()[1]);
-    EXPECT_EQ(settings::Default::statusCellLayout.get(), 1);
+    EXPECT_EQ(settings::Default::kStatusCellLayout.get(), 1);
     EXPECT_TRUE(pane_->layoutRows()[1]->isChecked());
     EXPECT_FALSE(pane_->layoutRows()[0]->isChecked());
     ASSERT_TRUE(waitFor([&] { return firstCell() && firstCell()->layout() == status::StatusCellLayout::wide; }));
@@ -135,7 +136,7 @@ TEST_F(ColumnFollowsSettingsTest, EachControlReachesTheOpenColumnAtOnceAndIsKept
 
     // Date format and the compact window layout.
     click(pane_->dateFormatRows()[0]);
-    EXPECT_EQ(nuvra::platform::UserDefaults::standard().stringValue(QString(Keys::dateFormat)),
+    EXPECT_EQ(nuvra::platform::UserDefaults::standard().stringValue(QString(Keys::kDateFormat)),
               QStringLiteral("absolute"));
     EXPECT_EQ(posted["TimestampLabel_formatChange"], 1);
     ASSERT_TRUE(pane_->showsColumnSections());
@@ -143,10 +144,10 @@ TEST_F(ColumnFollowsSettingsTest, EachControlReachesTheOpenColumnAtOnceAndIsKept
     pane_->form()->ensureWidgetVisible(columnSlider);
     columnSlider->setFocus();
     QTest::keyClick(columnSlider, Qt::Key_Right);
-    EXPECT_EQ(settings::Default::columnSize.get(), 390) << "a step is 30";
+    EXPECT_EQ(settings::Default::kColumnSize.get(), 390) << "a step is 30";
     EXPECT_EQ(posted["it.orbeck.ios.nuvra.column_size_change"], 1);
     click(pane_->compactLayoutRow()->toggle());
-    EXPECT_TRUE(settings::Default::useCompactLayout.get());
+    EXPECT_TRUE(settings::Default::kUseCompactLayout.get());
     EXPECT_EQ(posted["it.orbeck.ios.nuvra.main_layout_change"], 1);
     EXPECT_FALSE(pane_->showsColumnSections()) << "no columns in the compact window";
 
@@ -206,7 +207,7 @@ TEST_F(ColumnFollowsSettingsTest, ThePaletteTilesAndTheStyleControlFollowTheStor
     nuvra::settings_screens::ThemeTile* black = screen->palettesRow()->darkTiles()[2];
     screen->form()->ensureWidgetVisible(black);
     QTest::mouseClick(black, Qt::LeftButton);
-    EXPECT_EQ(settings::Default::selectedDarkTheme.get()->name(), QStringLiteral("blackTheme"));
+    EXPECT_EQ(settings::Default::kSelectedDarkTheme.get()->name(), QStringLiteral("blackTheme"));
     EXPECT_TRUE(black->isSelected());
     // The desktop draws with its own two palettes: the tile's border is the tint in use.
     EXPECT_EQ(black->borderColor(), app::Theme::resolver().darkTheme->resolvedTint());
@@ -215,7 +216,7 @@ TEST_F(ColumnFollowsSettingsTest, ThePaletteTilesAndTheStyleControlFollowTheStor
     EXPECT_EQ(other->borderColor(), other->theme()->secondaryBackground());
     EXPECT_EQ(view()->tableView()->viewport()->palette().color(QPalette::Window),
               app::Theme::resolver().darkTheme->secondaryBackground());
-    settings::Default::selectedDarkTheme.set(*app::Theme::defaultDark());
+    settings::Default::kSelectedDarkTheme.set(*app::Theme::defaultDark());
 }
 
 } // namespace

@@ -180,7 +180,7 @@ TEST_F(FiltersTest, DeletingRowsRemovesFiltersAndUnmutesUsersOnTheService) {
     // A failing unmute shows an error and keeps the row.
     std::vector<QString> errors;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        app::EventObserver::genericError,
+        app::EventObserver::kGenericError,
         [&](const platform::Notification& n) { errors.push_back(n.userInfo.value("message").toString()); });
     ASSERT_TRUE(service->setFault(kUnmutePath, 500, QString(), 1));
     clickDelete(table, {1, 1});
@@ -203,7 +203,7 @@ TEST_F(FiltersTest, DeletingRowsRemovesFiltersAndUnmutesUsersOnTheService) {
 class GesturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::UserDefaults::standard().remove(QString(platform::SettingsKeys::swipeGestures));
+        platform::UserDefaults::standard().remove(QString(platform::SettingsKeys::kSwipeGestures));
         screen_ = std::make_unique<GestureSettingViewController>();
         screen_->resize(420, 700);
         screen_->show();
@@ -237,7 +237,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return titles(section).contains(title); }));
     }
     static settings::SwipeGestures stored() {
-        const auto data = platform::UserDefaults::standard().dataValue(QString(platform::SettingsKeys::swipeGestures));
+        const auto data = platform::UserDefaults::standard().dataValue(QString(platform::SettingsKeys::kSwipeGestures));
         return data ? settings::SwipeGestures::decode(*data).value_or(settings::SwipeGestures{})
                     : settings::SwipeGestures{};
     }
@@ -254,7 +254,7 @@ TEST_F(GesturesTest, AddsAtMostThreeASideDeletesAndStoresEachChange) {
 
     int posted = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(settings::Default::swipeActionsDidChange), [&](const platform::Notification&) { ++posted; });
+        QString(settings::Default::kSwipeActionsDidChange), [&](const platform::Notification&) { ++posted; });
     addFromSheet(0, QStringLiteral("Show Thread"));
     EXPECT_EQ(lastSheet_, (QStringList{"Like", "Retweet", "Bookmark", "View on Twitter", "Show Thread", "Share Link"}));
     EXPECT_EQ(titles(0), (QStringList{"Reply", "Quote", "Show Thread"}));

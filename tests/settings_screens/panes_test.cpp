@@ -92,9 +92,9 @@ protected:
     void SetUp() override {
         auto& defaults = platform::UserDefaults::standard();
         for (QLatin1StringView key :
-             {Keys::statusCellLayout, Keys::dateFormat, Keys::showTweetActions, Keys::fullsizeMedia, Keys::roundAvatar,
-              Keys::textSize, Keys::columnSize, Keys::webBrowser, Keys::syncReadingPosition, Keys::useSmallColumns,
-              Keys::alternateIconName})
+             {Keys::kStatusCellLayout, Keys::kDateFormat, Keys::kShowTweetActions, Keys::kFullsizeMedia,
+              Keys::kRoundAvatar, Keys::kTextSize, Keys::kColumnSize, Keys::kWebBrowser, Keys::kSyncReadingPosition,
+              Keys::kUseSmallColumns, Keys::kAlternateIconName})
             defaults.remove(QString(key));
         account_ = model::Account::make();
         account_.setId(QStringLiteral("42"));
@@ -141,9 +141,9 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
         QString notification;
     };
     const Switch switches[] = {
-        {screen->roundAvatarsRow(), Keys::roundAvatar, QStringLiteral("AvatarView_shapeChange")},
-        {screen->fullsizeMediaRow(), Keys::fullsizeMedia, QStringLiteral("StatusTableViewCell_LayoutChange")},
-        {screen->tweetActionsRow(), Keys::showTweetActions, QStringLiteral("StatusTableViewCell_LayoutChange")},
+        {screen->roundAvatarsRow(), Keys::kRoundAvatar, QStringLiteral("AvatarView_shapeChange")},
+        {screen->fullsizeMediaRow(), Keys::kFullsizeMedia, QStringLiteral("StatusTableViewCell_LayoutChange")},
+        {screen->tweetActionsRow(), Keys::kShowTweetActions, QStringLiteral("StatusTableViewCell_LayoutChange")},
     };
     EXPECT_FALSE(screen->tweetActionsRow()->toggle()->isChecked()) << "no tweet actions until chosen";
     EXPECT_FALSE(preview->showsActionBar());
@@ -164,7 +164,7 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
     // Layout: "Wide" stores 1, posts with no sender, moves the check and rebuilds the preview.
     screen->form()->ensureWidgetVisible(screen->layoutRows()[1]);
     clickRow(screen->layoutRows()[1]);
-    EXPECT_EQ(settings::Default::statusCellLayout.get(), 1);
+    EXPECT_EQ(settings::Default::kStatusCellLayout.get(), 1);
     EXPECT_EQ(posted["StatusTableViewCell_LayoutChange"].back(), nullptr);
     EXPECT_TRUE(screen->layoutRows()[1]->isChecked());
     EXPECT_FALSE(screen->layoutRows()[0]->isChecked());
@@ -186,7 +186,7 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
     EXPECT_TRUE(screen->dateFormatRows()[1]->isChecked());
     screen->form()->ensureWidgetVisible(screen->dateFormatRows()[0]);
     clickRow(screen->dateFormatRows()[0]);
-    EXPECT_EQ(platform::UserDefaults::standard().stringValue(QString(Keys::dateFormat)), QStringLiteral("absolute"));
+    EXPECT_EQ(platform::UserDefaults::standard().stringValue(QString(Keys::kDateFormat)), QStringLiteral("absolute"));
     EXPECT_TRUE(screen->dateFormatRows()[0]->isChecked());
     EXPECT_FALSE(screen->dateFormatRows()[1]->isChecked());
     EXPECT_EQ(posted["TimestampLabel_formatChange"].back(), screen);
@@ -198,18 +198,18 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
 
 TEST_F(PanesTest, TheSettingsListOffersInstalledBrowsersAndOpensItsScreens) {
     // A stored browser that is not installed becomes the desktop's default at once.
-    settings::Default::webBrowser.set(QStringLiteral("brave"));
+    settings::Default::kWebBrowser.set(QStringLiteral("brave"));
     delegate_.browsers = {QStringLiteral("firefox")};
     auto* screen = push(new SettingsViewController(account_, &delegate_));
     QStringList titles;
     for (const auto& [title, id] : screen->browsers())
         titles << title;
     EXPECT_EQ(titles, (QStringList{"Nuvra", "Default Browser", "Firefox"}));
-    EXPECT_EQ(settings::Default::webBrowser.get(), QStringLiteral("safari"));
+    EXPECT_EQ(settings::Default::kWebBrowser.get(), QStringLiteral("safari"));
     EXPECT_TRUE(screen->browserRows()[1]->isChecked());
     screen->form()->ensureWidgetVisible(screen->browserRows()[2]);
     clickRow(screen->browserRows()[2]);
-    EXPECT_EQ(settings::Default::webBrowser.get(), QStringLiteral("firefox"));
+    EXPECT_EQ(settings::Default::kWebBrowser.get(), QStringLiteral("firefox"));
     EXPECT_TRUE(screen->browserRows()[2]->isChecked());
     EXPECT_FALSE(screen->browserRows()[1]->isChecked());
 
@@ -308,7 +308,7 @@ TEST_F(PanesTest, UseSmallColumnsLeadsTheListWhereTheLayoutOffersAColumnCount) {
         EXPECT_TRUE(screen->smallColumnsRow()->toggle()->isChecked()) << "three columns until chosen otherwise";
         for (const bool expected : {false, true}) {
             QTest::mouseClick(screen->smallColumnsRow()->toggle(), Qt::LeftButton);
-            EXPECT_EQ(platform::UserDefaults::standard().boolValue(QString(Keys::useSmallColumns)), expected);
+            EXPECT_EQ(platform::UserDefaults::standard().boolValue(QString(Keys::kUseSmallColumns)), expected);
         }
         EXPECT_EQ(announced, 2);
     }
@@ -408,7 +408,7 @@ TEST_F(PanesTest, TheWheelScrollsTheGeneralPanePastItsSlidersAndMovesOnlyAFocuse
         EXPECT_EQ(bar->value(), scrolled) << c.name;
     }
     EXPECT_EQ(platform::settings::textSize(), 1);
-    EXPECT_EQ(settings::Default::columnSize.get(), 390.0);
+    EXPECT_EQ(settings::Default::kColumnSize.get(), 390.0);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ protected:
         for (auto* view : window->findChildren<nuvra::timeline_screens::TimelineView*>()) {
             const auto* stored = dynamic_cast<const nuvra::timelines::PersistedTimelineController*>(view->controller());
             if (stored && !stored->timeline().isNull() &&
-                stored->timeline().object().className() == QLatin1String(nuvra::model::HomeTimeline::className) &&
+                stored->timeline().object().className() == QLatin1String(nuvra::model::HomeTimeline::kClassName) &&
                 (accountId.isEmpty() || view->account().id() == accountId))
                 return view;
         }

@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override {
         sessions.reset();
-        nuvra::platform::UserDefaults::standard().remove(QString(SceneSessions::settingsKey));
+        nuvra::platform::UserDefaults::standard().remove(QString(SceneSessions::kSettingsKey));
     }
 
     // Clicks the sidebar's account header and returns the selector it opened.
@@ -261,7 +261,7 @@ TEST_F(AccountSelectorTest, RemovingAnAccountClosesItsWindowsAndKeepsNoneForTheN
     const auto storedFor = [](const QString& accountId) {
         int count = 0;
         for (const app::UserActivity& activity : SceneSessions::storedActivities())
-            count += activity.userInfo.value(app::ActivityKeys::accountId).toString() == accountId;
+            count += activity.userInfo.value(app::ActivityKeys::kAccountId).toString() == accountId;
         return count;
     };
     ASSERT_EQ(storedFor(leaving.id()), 4);

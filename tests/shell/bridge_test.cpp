@@ -97,7 +97,7 @@ TEST_F(BridgeTest, BackgroundViewsStackBehindTheContentAndFollowTheAppearance) {
     EXPECT_EQ(effects[0]->geometry(), window.rect());
 
     auto& center = nuvra::platform::NotificationCenter::defaultCenter();
-    const QString name(ThemeNotifications::windowAppearanceChanged);
+    const QString name(ThemeNotifications::kWindowAppearanceChanged);
     center.post(name, nullptr, {{QStringLiteral("style"), QStringLiteral("d")}});
     QCoreApplication::processEvents();
     EXPECT_EQ(effects[0]->property("appearance").toString(), QStringLiteral("dark"));

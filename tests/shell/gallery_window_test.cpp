@@ -58,7 +58,7 @@ TEST_F(GalleryWindow, PicturesOfAStatusOpenAtTheirPositionAndPageWithTheArrowKey
     auto* scene = qobject_cast<GallerySceneDelegate*>(opened);
     ASSERT_TRUE(scene);
     ASSERT_TRUE(scene->window());
-    EXPECT_EQ(scene->window()->size(), GallerySceneDelegate::initialSize);
+    EXPECT_EQ(scene->window()->size(), GallerySceneDelegate::kInitialSize);
     EXPECT_TRUE(scene->hidesSemaphoreButtons());
     EXPECT_TRUE(waitFor([&] { return !scene->needsWindowSetup(); }));
     EXPECT_EQ(scene->window()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) << "resizable once set up";
@@ -135,10 +135,10 @@ TEST_F(GalleryWindow, AVideoOrGifPlaysAndAnActivityThatCannotBeShownOpensNothing
     const QString video = service->baseUrl().resolved(QUrl(QStringLiteral("media/clip-320x180.mp4"))).toString();
     for (const bool gif : {false, true}) {
         opened = nullptr;
-        requestSceneActivation({ActivityTypes::gallery,
-                                {{ActivityKeys::accountId, QStringLiteral("42")},
-                                 {ActivityKeys::videoUrl, video},
-                                 {ActivityKeys::isGif, gif}}});
+        requestSceneActivation({ActivityTypes::kGallery,
+                                {{ActivityKeys::kAccountId, QStringLiteral("42")},
+                                 {ActivityKeys::kVideoUrl, video},
+                                 {ActivityKeys::kIsGif, gif}}});
         auto* scene = qobject_cast<GallerySceneDelegate*>(opened);
         ASSERT_TRUE(scene && scene->window());
         auto* player = scene->window()->findChild<media::VideoViewController*>();
@@ -151,29 +151,29 @@ TEST_F(GalleryWindow, AVideoOrGifPlaysAndAnActivityThatCannotBeShownOpensNothing
 
     const QVariantMap unshowable[] = {
         {},
-        {{ActivityKeys::accountId, QStringLiteral("42")}},
-        {{ActivityKeys::entities, QStringList{}}},
-        {{ActivityKeys::entities,
+        {{ActivityKeys::kAccountId, QStringLiteral("42")}},
+        {{ActivityKeys::kEntities, QStringList{}}},
+        {{ActivityKeys::kEntities,
           QStringList{QStringLiteral("https://pbs.example/1.jpg"), QStringLiteral("no address")}}},
-        {{ActivityKeys::entities, QStringLiteral("https://pbs.example/1.jpg")}},
-        {{ActivityKeys::videoUrl, 12}},
+        {{ActivityKeys::kEntities, QStringLiteral("https://pbs.example/1.jpg")}},
+        {{ActivityKeys::kVideoUrl, 12}},
         // A player would open a local file or listen on a socket: only web addresses reach it.
-        {{ActivityKeys::videoUrl, QStringLiteral("file://localhost/etc/hostname")}},
-        {{ActivityKeys::videoUrl, QStringLiteral("udp://0.0.0.0:39555")}},
-        {{ActivityKeys::videoUrl, QStringLiteral("http://example.com/clip.mp4")}},
+        {{ActivityKeys::kVideoUrl, QStringLiteral("file://localhost/etc/hostname")}},
+        {{ActivityKeys::kVideoUrl, QStringLiteral("udp://0.0.0.0:39555")}},
+        {{ActivityKeys::kVideoUrl, QStringLiteral("http://example.com/clip.mp4")}},
     };
     for (const QVariantMap& info : unshowable) {
         opened = reinterpret_cast<SceneDelegate*>(1);
-        requestSceneActivation({ActivityTypes::gallery, info});
+        requestSceneActivation({ActivityTypes::kGallery, info});
         EXPECT_EQ(opened, nullptr) << QVariant(info).toString().toStdString();
     }
 
     // A video address that is no address falls through to the pictures; a position outside them
     // shows the first; a single picture has no chevrons.
-    requestSceneActivation({ActivityTypes::gallery,
-                            {{ActivityKeys::videoUrl, QStringLiteral("not a url")},
-                             {ActivityKeys::entities, QStringList{photo("one.jpg").mediaUrl()}},
-                             {ActivityKeys::position, 7}}});
+    requestSceneActivation({ActivityTypes::kGallery,
+                            {{ActivityKeys::kVideoUrl, QStringLiteral("not a url")},
+                             {ActivityKeys::kEntities, QStringList{photo("one.jpg").mediaUrl()}},
+                             {ActivityKeys::kPosition, 7}}});
     ASSERT_TRUE(opened && opened->window());
     auto* pictures = opened->window()->findChild<media::ImageGalleryViewController*>();
     ASSERT_TRUE(pictures);

@@ -308,7 +308,7 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
     activate(window);
     const auto storedBookmarks = [] {
         const store::RealmRef realm = model::openStore();
-        return realm ? int(realm->objects(QString::fromLatin1(model::Bookmark::className)).count()) : -1;
+        return realm ? int(realm->objects(QString::fromLatin1(model::Bookmark::kClassName)).count()) : -1;
     };
     const int bookmarks = storedBookmarks();
     QWidget* more = opened->detailView()->focusedCell()->moreButton()->button();

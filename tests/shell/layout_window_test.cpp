@@ -76,7 +76,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
         ASSERT_TRUE(launched);
-        nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useCompactLayout));
+        nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::kUseCompactLayout));
     }
 
     static void launch() {
@@ -221,9 +221,9 @@ TEST_F(LayoutWindowTest, TheBannerRestsBesideTheComposeButtonOfEitherLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layoutName);
         const QPointer<layout::DesktopWindowLayout> before = root->currentViewController();
-        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout),
+        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kUseCompactLayout),
                                                            c.compact);
-        nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::mainLayoutChangeNotification),
+        nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::kMainLayoutChangeNotification),
                                                                   nullptr);
         ASSERT_TRUE(waitFor([&] {
             layout::DesktopWindowLayout* current = root->currentViewController();
@@ -283,12 +283,12 @@ TEST_F(LayoutWindowTest, TheFirstSidebarPutsTheSidebarMaterialBehindTheMainWindo
     EXPECT_LT(stack.indexOf(materials().front()), stack.indexOf(window->rootViewController()));
 
     const bool compact = nuvra::platform::UserDefaults::standard()
-                             .boolValue(QString(nuvra::platform::SettingsKeys::useCompactLayout))
+                             .boolValue(QString(nuvra::platform::SettingsKeys::kUseCompactLayout))
                              .value_or(false);
     const QPointer<layout::DesktopWindowLayout> before = root->currentViewController();
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout),
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kUseCompactLayout),
                                                        !compact);
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::mainLayoutChangeNotification), nullptr);
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::kMainLayoutChangeNotification), nullptr);
     ASSERT_TRUE(waitFor([&] { return root->currentViewController() && !before; }));
     ASSERT_TRUE(waitFor([&] { return root->currentViewController()->isVisible(); }));
     QCoreApplication::processEvents();
@@ -306,7 +306,7 @@ TEST_F(LayoutWindowTest, TheStartupProbeTellsTheHomeColumnsRowsFromTheOthers) {
     ASSERT_NE(root, nullptr);
     // The column strip, whichever layout an earlier test left.
     const QPointer<layout::DesktopWindowLayout> before = root->currentViewController();
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::mainLayoutChangeNotification), nullptr);
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::kMainLayoutChangeNotification), nullptr);
     ASSERT_TRUE(waitFor([&] {
         layout::DesktopWindowLayout* current = root->currentViewController();
         return current && current != before && !before && qobject_cast<layout::DesktopViewController*>(current);
@@ -433,8 +433,8 @@ TEST_F(LayoutWindowTest, AListColumnWindowComesBackAfterARestartAndAGoneOneDoesN
     EXPECT_NE(mainView(mainScene()), nullptr) << "the main window opens as before";
     const QList<UserActivity> stored = SceneSessions::storedActivities();
     ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(stored[0].activityType, ActivityTypes::main);
-    EXPECT_EQ(stored[1].userInfo.value(ActivityKeys::listId).toString(), keptId);
+    EXPECT_EQ(stored[0].activityType, ActivityTypes::kMain);
+    EXPECT_EQ(stored[1].userInfo.value(ActivityKeys::kListId).toString(), keptId);
 }
 
 TEST_F(LayoutWindowTest, OnlyStoredWindowsThatAreGoneStillOpenTheMainWindow) {
@@ -444,10 +444,10 @@ TEST_F(LayoutWindowTest, OnlyStoredWindowsThatAreGoneStillOpenTheMainWindow) {
     delete shell;
     shell = nullptr;
     const QVariantList onlyGone{
-        QVariantMap{{QStringLiteral("type"), ActivityTypes::column},
-                    {QStringLiteral("userInfo"),
-                     QVariantMap{{ActivityKeys::accountId, kDemoId}, {ActivityKeys::listId, QStringLiteral("404")}}}}};
-    nuvra::platform::UserDefaults::standard().setValue(QString(SceneSessions::settingsKey), onlyGone);
+        QVariantMap{{QStringLiteral("type"), ActivityTypes::kColumn},
+                    {QStringLiteral("userInfo"), QVariantMap{{ActivityKeys::kAccountId, kDemoId},
+                                                             {ActivityKeys::kListId, QStringLiteral("404")}}}}};
+    nuvra::platform::UserDefaults::standard().setValue(QString(SceneSessions::kSettingsKey), onlyGone);
     launch();
     ASSERT_TRUE(launched);
     EXPECT_TRUE(columnScenes().isEmpty());
@@ -594,7 +594,7 @@ TEST_F(LayoutWindowTest, ADraftSavedAtTheQuitLeavesNoComposerForTheNextLaunch) {
     shell = nullptr;
     EXPECT_EQ(storedDrafts(typed), 1);
     for (const UserActivity& activity : SceneSessions::storedActivities())
-        EXPECT_NE(activity.activityType.toStdString(), ActivityTypes::compose.toStdString());
+        EXPECT_NE(activity.activityType.toStdString(), ActivityTypes::kCompose.toStdString());
 
     launch();
     ASSERT_TRUE(launched);

@@ -110,13 +110,13 @@ TEST_F(LifecycleTest, TheForegroundReappliesTheSystemAppearanceOnlyWhileItIsFoll
         int expectedApplies;
     };
     for (const Case& c : {Case{"following the system", true, 1}, Case{"a chosen style", false, 0}}) {
-        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode),
+        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kUseSystemTintMode),
                                                            c.followSystem);
         setApplicationState(Qt::ApplicationInactive);
         std::vector<std::optional<int>> applied;
         auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            QString(ThemeNotifications::themeChanged), [&](const nuvra::platform::Notification& notification) {
-                const QVariant style = notification.userInfo.value(QString(ThemeNotifications::userInterfaceStyleKey));
+            QString(ThemeNotifications::kThemeChanged), [&](const nuvra::platform::Notification& notification) {
+                const QVariant style = notification.userInfo.value(QString(ThemeNotifications::kUserInterfaceStyleKey));
                 applied.push_back(style.isValid() ? std::optional<int>(style.toInt()) : std::nullopt);
             });
         setApplicationState(Qt::ApplicationActive);
@@ -125,7 +125,7 @@ TEST_F(LifecycleTest, TheForegroundReappliesTheSystemAppearanceOnlyWhileItIsFoll
             EXPECT_EQ(applied.front(), int(interfaceStyleOf(scene->window()->rootViewController()))) << c.name;
         }
     }
-    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::kUseSystemTintMode));
 }
 
 // At launch a window becomes active before its first frame: the appearance it re-applies waits
@@ -138,18 +138,18 @@ TEST_F(LifecycleTest, AWindowActiveBeforeItsFirstFrameReappliesTheAppearanceOnSc
         size_t expectedApplies;
     };
     auto& defaults = nuvra::platform::UserDefaults::standard();
-    const QString tintKey(nuvra::platform::SettingsKeys::tintColor);
-    defaults.setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), true);
+    const QString tintKey(nuvra::platform::SettingsKeys::kTintColor);
+    defaults.setValue(QString(nuvra::platform::SettingsKeys::kUseSystemTintMode), true);
     for (const Case& c :
          {Case{"unchanged", std::nullopt, 1u}, Case{"an accent colour set", QStringLiteral("#FF3B30"), 2u}}) {
         setApplicationState(Qt::ApplicationInactive);
         QPointer<QWidget> opened;
         std::vector<bool> appliedWhileOnScreen;
         auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            QString(ThemeNotifications::themeChanged),
+            QString(ThemeNotifications::kThemeChanged),
             [&](const nuvra::platform::Notification&) { appliedWhileOnScreen.push_back(hasShownFirstFrame(opened)); });
         SceneDelegate* added =
-            shell->sessions().activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, account.id()}}});
+            shell->sessions().activate(UserActivity{ActivityTypes::kMain, {{ActivityKeys::kAccountId, account.id()}}});
         ASSERT_NE(added, nullptr) << c.name;
         opened = added->window();
         ASSERT_NE(opened, nullptr) << c.name;
@@ -173,15 +173,15 @@ TEST_F(LifecycleTest, AWindowActiveBeforeItsFirstFrameReappliesTheAppearanceOnSc
         opened->close();
         waitFor([&] { return shell->sessions().scenes().size() == 1; }, 5000);
     }
-    defaults.remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+    defaults.remove(QString(nuvra::platform::SettingsKeys::kUseSystemTintMode));
 }
 
 TEST_F(LifecycleTest, TheBackgroundSchedulesTheDataTrim) {
     const auto trimPending = [] {
-        return nuvra::platform::BackgroundTasks::runningNames().contains(QLatin1String(model::DataTrim::taskName));
+        return nuvra::platform::BackgroundTasks::runningNames().contains(QLatin1String(model::DataTrim::kTaskName));
     };
     const auto trimmed = [] {
-        return nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey);
+        return nuvra::platform::UserDefaults::standard().contains(model::DataTrim::kLastDataTrimKey);
     };
     setApplicationState(Qt::ApplicationActive);
     ASSERT_TRUE(waitFor([&] { return !trimPending(); }, 10000)) << "a trim scheduled by an earlier test has run";
@@ -189,8 +189,8 @@ TEST_F(LifecycleTest, TheBackgroundSchedulesTheDataTrim) {
     // The trim starts a while after the move to the background: the clock is moved on instead.
     nuvra::platform::ManualScheduler clock;
     nuvra::platform::ScopedScheduler useClock(clock);
-    const std::chrono::milliseconds delay(model::DataTrim::startDelayMs);
-    nuvra::platform::UserDefaults::standard().remove(model::DataTrim::lastDataTrimKey);
+    const std::chrono::milliseconds delay(model::DataTrim::kStartDelayMs);
+    nuvra::platform::UserDefaults::standard().remove(model::DataTrim::kLastDataTrimKey);
     setApplicationState(Qt::ApplicationActive);
     clock.advance(2 * delay);
     EXPECT_FALSE(trimPending()) << "staying in the foreground schedules nothing";
@@ -235,21 +235,21 @@ TEST_F(LifecycleTest, TheDesktopEntryOffersTheLaunchsShortcutItemsInOrder) {
 TEST_F(LifecycleTest, ASecondLaunchsShortcutItemOpensTheComposerOrASearchColumn) {
     const QString server = shell->instanceServerName();
     ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {}, {QStringLiteral("TweetAction")}));
-    ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::compose).size() == 1; }, 5000));
-    EXPECT_EQ(scenesOfType(ActivityTypes::compose)
+    ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::kCompose).size() == 1; }, 5000));
+    EXPECT_EQ(scenesOfType(ActivityTypes::kCompose)
                   .first()
                   ->stateRestorationActivity()
-                  ->userInfo.value(ActivityKeys::accountId)
+                  ->userInfo.value(ActivityKeys::kAccountId)
                   .toString(),
               account.id());
 
     activate(scene->window());
     ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {}, {QStringLiteral("SearchAction")}));
-    ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::column).size() == 1; }, 5000));
-    EXPECT_EQ(scenesOfType(ActivityTypes::column)
+    ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::kColumn).size() == 1; }, 5000));
+    EXPECT_EQ(scenesOfType(ActivityTypes::kColumn)
                   .first()
                   ->stateRestorationActivity()
-                  ->userInfo.value(ActivityKeys::columnType)
+                  ->userInfo.value(ActivityKeys::kColumnType)
                   .toLongLong(),
               3);
 
@@ -272,13 +272,14 @@ TEST_F(LifecycleTest, OnlyTheLastItemChosenWhileInactiveIsHandledOnActivation) {
     EXPECT_EQ(shell->sessions().scenes().size(), 1) << "nothing happens before the window is active";
     activate(scene->window());
     ASSERT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == 2; }, 5000));
-    EXPECT_EQ(scenesOfType(ActivityTypes::column).size(), 1);
-    EXPECT_TRUE(scenesOfType(ActivityTypes::compose).isEmpty());
+    EXPECT_EQ(scenesOfType(ActivityTypes::kColumn).size(), 1);
+    EXPECT_TRUE(scenesOfType(ActivityTypes::kCompose).isEmpty());
     EXPECT_FALSE(scene->shortcutItemToProcess().has_value());
 }
 
 TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), true);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kUseSystemTintMode),
+                                                       true);
     nuvra::platform::settings::setCurrentAccount(QString());
     auto* signIn = qobject_cast<MainSceneDelegate*>(shell->sessions().activate(std::nullopt));
     nuvra::platform::settings::setCurrentAccount(account.id());
@@ -295,10 +296,10 @@ TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
     setApplicationState(Qt::ApplicationInactive);
     int applied = 0;
     auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        QString(ThemeNotifications::themeChanged), [&](const nuvra::platform::Notification&) { ++applied; });
+        QString(ThemeNotifications::kThemeChanged), [&](const nuvra::platform::Notification&) { ++applied; });
     setApplicationState(Qt::ApplicationActive);
     EXPECT_EQ(applied, 1) << "only the signed-in window applies";
-    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::kUseSystemTintMode));
 }
 
 // "Sign in" fades out before the spinner takes its place, and fades back in when the sign-in is
@@ -357,11 +358,11 @@ TEST_F(LifecycleTest, NewTweetFromAWindowOnSignInComposesForAWindowWithAnAccount
     ASSERT_TRUE(signIn->showsSignIn());
     activate(signIn->window());
     QTest::keyClick(signIn->window()->windowHandle(), Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::compose).size() == 1; }, 5000));
-    EXPECT_EQ(scenesOfType(ActivityTypes::compose)
+    ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::kCompose).size() == 1; }, 5000));
+    EXPECT_EQ(scenesOfType(ActivityTypes::kCompose)
                   .first()
                   ->stateRestorationActivity()
-                  ->userInfo.value(ActivityKeys::accountId)
+                  ->userInfo.value(ActivityKeys::kAccountId)
                   .toString(),
               account.id());
 }
@@ -375,12 +376,12 @@ TEST_F(LifecycleTest, ASwitchOfTheSystemAppearanceWhileActiveAppliesTheTheme) {
     other.setColor(QPalette::Window, wasDark ? QColor(240, 240, 240) : QColor(20, 20, 20));
     other.setColor(QPalette::WindowText, wasDark ? QColor(20, 20, 20) : QColor(240, 240, 240));
     for (const bool followSystem : {true, false}) {
-        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode),
+        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kUseSystemTintMode),
                                                            followSystem);
         std::vector<std::optional<int>> applied;
         auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            QString(ThemeNotifications::themeChanged), [&](const nuvra::platform::Notification& notification) {
-                const QVariant style = notification.userInfo.value(QString(ThemeNotifications::userInterfaceStyleKey));
+            QString(ThemeNotifications::kThemeChanged), [&](const nuvra::platform::Notification& notification) {
+                const QVariant style = notification.userInfo.value(QString(ThemeNotifications::kUserInterfaceStyleKey));
                 applied.push_back(style.isValid() ? std::optional<int>(style.toInt()) : std::nullopt);
             });
         QApplication::setPalette(other);
@@ -394,7 +395,7 @@ TEST_F(LifecycleTest, ASwitchOfTheSystemAppearanceWhileActiveAppliesTheTheme) {
         QApplication::setPalette(original);
         QCoreApplication::processEvents();
     }
-    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::kUseSystemTintMode));
 }
 
 // The desktop entry routes both schemes to the program: the sign-in callback and the commands.
@@ -414,7 +415,7 @@ TEST_F(LifecycleTest, TheDesktopEntryRegistersTheSignInAndTheCommandSchemes) {
 TEST_F(LifecycleTest, DisplayRoutesCloseTheWindowsSheetAndTheListRouteNamesItsList) {
     std::vector<QVariantMap> posted;
     auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        QString(MainSceneDelegate::showTweetNotification),
+        QString(MainSceneDelegate::kShowTweetNotification),
         [&](const nuvra::platform::Notification& notification) { posted.push_back(notification.userInfo); });
     auto* sheet = new QDialog(scene->window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -321,8 +321,8 @@ public:
 
     // What the event is about to do, for the hang report.
     void announce(const QString& description) {
-        static const bool traced = qEnvironmentVariableIsSet("NUVRA_MONKEY_TRACE");
-        if (traced)
+        static const bool kTraced = qEnvironmentVariableIsSet("NUVRA_MONKEY_TRACE");
+        if (kTraced)
             std::fprintf(stderr, "monkey: %s\n", qPrintable(label_ + description));
         watch_.begin((label_ + description).toStdString());
     }
@@ -359,18 +359,18 @@ private:
 
     void sendOne(QString* description) {
         // Weights of the kinds of events.
-        static const QList<std::pair<const char*, int>> kinds = {
+        static const QList<std::pair<const char*, int>> kKinds = {
             {"click", 30},      {"right-click", 4}, {"double-click", 4}, {"key", 22},    {"typing", 6},
             {"wheel", 10},      {"drag", 6},        {"resize", 3},       {"menu", 3},    {"route", 8},
             {"close-route", 5}, {"switch", 3},      {"activate", 4},     {"fault", 6},   {"clear-faults", 2},
             {"stop-start", 1},  {"control", 14},    {"like", 4},         {"compose", 3},
         };
         int total = 0;
-        for (const auto& kind : kinds)
+        for (const auto& kind : kKinds)
             total += kind.second;
         int roll = int(pick(0, quint64(total - 1)));
         QString kind;
-        for (const auto& entry : kinds) {
+        for (const auto& entry : kKinds) {
             if (roll < entry.second) {
                 kind = QString::fromLatin1(entry.first);
                 break;
@@ -462,7 +462,7 @@ private:
             const char* name;
         };
         // Quit (Ctrl+Q) is left out: the run ends when it has sent its events.
-        static const QList<Key> keys = {
+        static const QList<Key> kKeys = {
             {Qt::Key_Return, {}, "Return"},
             {Qt::Key_Escape, {}, "Escape"},
             {Qt::Key_Up, {}, "Up"},
@@ -498,7 +498,7 @@ private:
             {Qt::Key_L, {}, "L"},
             {Qt::Key_R, {}, "R"},
         };
-        const Key chosen = pickFrom(keys);
+        const Key chosen = pickFrom(kKeys);
         QWindow* window = keyWindow();
         if (!window)
             return;
@@ -525,7 +525,7 @@ private:
             QTest::keyRelease(window, key);
     }
     static void keyClick(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        static const std::pair<Qt::KeyboardModifier, Qt::Key> modifierKeys[] = {
+        static const std::pair<Qt::KeyboardModifier, Qt::Key> kModifierKeys[] = {
             {Qt::ShiftModifier, Qt::Key_Shift},
             {Qt::ControlModifier, Qt::Key_Control},
             {Qt::AltModifier, Qt::Key_Alt},
@@ -540,7 +540,7 @@ private:
             return true;
         };
         Qt::KeyboardModifiers down;
-        for (const auto& [modifier, modifierKey] : modifierKeys) {
+        for (const auto& [modifier, modifierKey] : kModifierKeys) {
             if (!(modifiers & modifier))
                 continue;
             QTest::simulateEvent(window, true, modifierKey, down, QString(), false, -1);
@@ -553,7 +553,7 @@ private:
         QTest::simulateEvent(window, true, key, modifiers, text, false, -1);
         if (alive)
             QTest::simulateEvent(window, false, key, modifiers, text, false, -1);
-        for (auto it = std::rbegin(modifierKeys); it != std::rend(modifierKeys); ++it) {
+        for (auto it = std::rbegin(kModifierKeys); it != std::rend(kModifierKeys); ++it) {
             if (!(down & it->first))
                 continue;
             if (!alive)
@@ -661,15 +661,15 @@ private:
     }
 
     void typing(QString* description) {
-        static const QStringList words = {QStringLiteral("monkey"), QStringLiteral("banana"), QStringLiteral("tree"),
-                                          QStringLiteral("cat"),    QStringLiteral("party"),  QStringLiteral("Ada"),
-                                          QStringLiteral("42"),     QStringLiteral("road"),   QStringLiteral("nuvra")};
+        static const QStringList kWords = {QStringLiteral("monkey"), QStringLiteral("banana"), QStringLiteral("tree"),
+                                           QStringLiteral("cat"),    QStringLiteral("party"),  QStringLiteral("Ada"),
+                                           QStringLiteral("42"),     QStringLiteral("road"),   QStringLiteral("nuvra")};
         const QPointer<QWindow> window = keyWindow();
         if (!window)
             return;
         QString text;
         for (int i = int(pick(1, 4)); i > 0; --i)
-            text += pickFrom(words) + QLatin1Char(' ');
+            text += pickFrom(kWords) + QLatin1Char(' ');
         text += QString::number(pick(0, 99999));
         *description += QStringLiteral(" \"%1\"").arg(text);
         announce(*description);
@@ -779,12 +779,12 @@ private:
             count ? std::optional(model::Status(statuses.at(qsizetype(pick(0, quint64(count - 1)))))) : std::nullopt;
         const std::optional<model::User> user =
             status && !status->user().isNull() ? std::optional(status->user()) : std::nullopt;
-        static const QStringList names = {QStringLiteral("ada_lovelace"), QStringLiteral("grace_hopper"),
-                                          QStringLiteral("nuvra_demo"), QStringLiteral("reader_three"),
-                                          QStringLiteral("nobody_here")};
-        static const QStringList queries = {QStringLiteral("cat"), QStringLiteral("#nuvra"),
-                                            QStringLiteral("from:ada_lovelace"), QStringLiteral("\"a phrase\""),
-                                            QStringLiteral("-filter:retweets")};
+        static const QStringList kNames = {QStringLiteral("ada_lovelace"), QStringLiteral("grace_hopper"),
+                                           QStringLiteral("nuvra_demo"), QStringLiteral("reader_three"),
+                                           QStringLiteral("nobody_here")};
+        static const QStringList kQueries = {QStringLiteral("cat"), QStringLiteral("#nuvra"),
+                                             QStringLiteral("from:ada_lovelace"), QStringLiteral("\"a phrase\""),
+                                             QStringLiteral("-filter:retweets")};
         const int which = int(pick(0, 11));
         *description += QStringLiteral(" %1 in a host of @%2").arg(which).arg(account.screenName());
         announce(*description);
@@ -794,12 +794,12 @@ private:
                 host->showStatus(*status);
             break;
         case 1: host->showStatus(status && chance(0.8) ? status->id() : QStringLiteral("1")); break;
-        case 2: host->showUser(pickFrom(names)); break;
+        case 2: host->showUser(pickFrom(kNames)); break;
         case 3:
             if (user)
                 host->showUser(*user);
             break;
-        case 4: host->showSearch(pickFrom(queries)); break;
+        case 4: host->showSearch(pickFrom(kQueries)); break;
         case 5:
             if (status)
                 host->showThread(*status);
@@ -860,7 +860,7 @@ private:
         MainSceneDelegate* scene = pickFrom(scenes);
         const store::RealmRef realm = model::openStore();
         QStringList ids;
-        for (const store::Object& account : realm->objects(QString::fromLatin1(model::Account::className)).objects())
+        for (const store::Object& account : realm->objects(QString::fromLatin1(model::Account::kClassName)).objects())
             ids.append(model::Account(account).id());
         ids.removeAll(scene->accountId());
         if (ids.isEmpty())
@@ -885,7 +885,7 @@ private:
     void fault(QString* description) {
         if (!service_.isRunning())
             return;
-        static const QStringList routes = {
+        static const QStringList kRoutes = {
             QStringLiteral("*"),
             QStringLiteral("/1.1/*"),
             QStringLiteral("/1.1/statuses/home_timeline.json"),
@@ -905,13 +905,13 @@ private:
             QStringLiteral("/media/*"),
             QStringLiteral("/pages/*"),
         };
-        QJsonObject fault{{QStringLiteral("route"), pickFrom(routes)}};
+        QJsonObject fault{{QStringLiteral("route"), pickFrom(kRoutes)}};
         // A few requests, or every one until the faults are cleared.
         fault.insert(QStringLiteral("count"), chance(0.3) ? -1 : int(pick(1, 6)));
         switch (pick(0, 5)) {
         case 0: { // an error status with the service's body
-            static const QList<int> statuses = {500, 503, 429, 404, 401, 403, 400, 502};
-            fault.insert(QStringLiteral("status"), pickFrom(statuses));
+            static const QList<int> kStatuses = {500, 503, 429, 404, 401, 403, 400, 502};
+            fault.insert(QStringLiteral("status"), pickFrom(kStatuses));
             break;
         }
         case 1: // a timeout: no answer within the client's limit, and none made
@@ -922,9 +922,9 @@ private:
             fault.insert(QStringLiteral("body"), QStringLiteral("truncated"));
             break;
         case 3: { // a malformed, empty or HTML body
-            static const QStringList bodies = {QStringLiteral("malformed"), QStringLiteral("empty"),
-                                               QStringLiteral("html")};
-            fault.insert(QStringLiteral("body"), pickFrom(bodies));
+            static const QStringList kBodies = {QStringLiteral("malformed"), QStringLiteral("empty"),
+                                                QStringLiteral("html")};
+            fault.insert(QStringLiteral("body"), pickFrom(kBodies));
             fault.insert(QStringLiteral("status"), chance(0.5) ? 200 : 500);
             break;
         }
@@ -1279,7 +1279,7 @@ private:
                     const auto* stored =
                         dynamic_cast<const timelines::PersistedTimelineController*>(view->controller());
                     if (stored && !stored->timeline().isNull() &&
-                        stored->timeline().object().className() == QLatin1String(model::HomeTimeline::className) &&
+                        stored->timeline().object().className() == QLatin1String(model::HomeTimeline::kClassName) &&
                         view->account().id() == account)
                         home = view;
                 }

@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
         ASSERT_TRUE(launched);
         // The road likes from the rows' own buttons, which "Show tweet actions in timeline" shows.
-        platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::showTweetActions), true);
+        platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::kShowTweetActions), true);
     }
 
     static MainSceneDelegate* firstMainScene() {
@@ -257,7 +257,7 @@ void ShellRoadTest::signIn() {
     EXPECT_EQ(account.screenName(), QStringLiteral("nuvra_demo"));
     EXPECT_EQ(storedColumnTypes(kDemoId), (QList<qint64>{0, 1, 2, 4}));
     for (const char* timeline :
-         {model::HomeTimeline::className, model::MentionTimeline::className, model::LikesTimeline::className})
+         {model::HomeTimeline::kClassName, model::MentionTimeline::kClassName, model::LikesTimeline::kClassName})
         EXPECT_FALSE(realm()->object(QString::fromLatin1(timeline), kDemoId).isNull()) << timeline;
     EXPECT_EQ(model::Account::readCredentials(kDemoId)->accessToken, ServiceProcess::account(0).token);
 }
@@ -1007,7 +1007,7 @@ TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
                !scene->twitterLogin()->isRunning();
     }));
     EXPECT_EQ(scene->accountId(), kDemoId);
-    EXPECT_EQ(realm()->objects(QString::fromLatin1(model::Account::className)).count(), 1);
+    EXPECT_EQ(realm()->objects(QString::fromLatin1(model::Account::kClassName)).count(), 1);
 
     std::optional<bool> repairedWorks;
     const std::optional<AccountCredentials> repaired = model::Account::find(*realm(), kDemoId).credentials();

@@ -82,7 +82,7 @@ protected:
     }
     void TearDown() override {
         sessions.reset();
-        nuvra::platform::UserDefaults::standard().remove(QString(SceneSessions::settingsKey));
+        nuvra::platform::UserDefaults::standard().remove(QString(SceneSessions::kSettingsKey));
     }
 
     static model::Account storeAccount(const QString& id, const QString& screenName) {
@@ -106,13 +106,13 @@ TEST_F(ScenesTest, LaunchRunsItsStepsInOrder) {
               (QList<UsageReporting::Service>{UsageReporting::Service::analytics, UsageReporting::Service::crashes}));
     EXPECT_EQ(shortcuts, (QList<ShortcutItem>{{"SearchAction", "Search", {}}, {"TweetAction", "New Tweet", {}}}));
     EXPECT_TRUE(QFile::exists(storePath()));
-    EXPECT_EQ(model::openStore()->schemaVersion(), model::StoreConfiguration::schemaVersion);
+    EXPECT_EQ(model::openStore()->schemaVersion(), model::StoreConfiguration::kSchemaVersion);
 }
 
 TEST_F(ScenesTest, TheLaunchsAccountsReachTheAppGroupOnceTheLoopRuns) {
     // The launch writes the app group's records behind itself, once the event loop runs: both
     // arrive.
-    nuvra::platform::UserDefaults& group = nuvra::platform::UserDefaults::suite(model::AppGroupExport::suiteName);
+    nuvra::platform::UserDefaults& group = nuvra::platform::UserDefaults::suite(model::AppGroupExport::kSuiteName);
     ASSERT_TRUE(waitFor([&] { return group.contains(QStringLiteral("accounts")); }));
     ASSERT_TRUE(waitFor([&] { return group.contains(QStringLiteral("lists")); }));
 }
@@ -145,7 +145,7 @@ TEST(StoreRecoveryTest, AnUnopenableStoreAsksAndEitherQuitsOrStartsFresh) {
     const QString newer = QDir(folder.path()).filePath(QStringLiteral("newer.realm"));
     {
         store::Configuration configuration = model::StoreConfiguration::make(newer, applicationStoreClasses());
-        configuration.schemaVersion = model::StoreConfiguration::schemaVersion + 1;
+        configuration.schemaVersion = model::StoreConfiguration::kSchemaVersion + 1;
         ASSERT_NE(store::Realm::open(configuration), nullptr);
     }
     std::optional<store::StoreError::Kind> kind;
@@ -155,10 +155,10 @@ TEST(StoreRecoveryTest, AnUnopenableStoreAsksAndEitherQuitsOrStartsFresh) {
     }));
     EXPECT_TRUE(kind.has_value());
     store::Configuration check = model::StoreConfiguration::make(newer, applicationStoreClasses());
-    check.schemaVersion = model::StoreConfiguration::schemaVersion + 1;
+    check.schemaVersion = model::StoreConfiguration::kSchemaVersion + 1;
     const store::RealmRef reopened = store::Realm::open(check);
     ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(reopened->schemaVersion(), model::StoreConfiguration::schemaVersion + 1);
+    EXPECT_EQ(reopened->schemaVersion(), model::StoreConfiguration::kSchemaVersion + 1);
 
     // Back to the suite's store for the other tests of this program.
     ASSERT_FALSE(model::StoreConfiguration::configureDefaultStore(storePath(), applicationStoreClasses()).has_value());
@@ -166,11 +166,11 @@ TEST(StoreRecoveryTest, AnUnopenableStoreAsksAndEitherQuitsOrStartsFresh) {
 
 TEST(SceneConfigurationTest, TheActivityTypePicksTheWindowKind) {
     const std::vector<std::pair<std::optional<QString>, SceneConfiguration>> cases = {
-        {ActivityTypes::gallery, {"Gallery Scene Configuration", SceneKind::gallery}},
-        {ActivityTypes::compose, {"Compose Scene Configuration", SceneKind::compose}},
-        {ActivityTypes::column, {"Column Scene Configuration", SceneKind::column}},
-        {ActivityTypes::settings, {"Settings Scene Configuration", SceneKind::settings}},
-        {ActivityTypes::main, {"Default Configuration", SceneKind::main}},
+        {ActivityTypes::kGallery, {"Gallery Scene Configuration", SceneKind::gallery}},
+        {ActivityTypes::kCompose, {"Compose Scene Configuration", SceneKind::compose}},
+        {ActivityTypes::kColumn, {"Column Scene Configuration", SceneKind::column}},
+        {ActivityTypes::kSettings, {"Settings Scene Configuration", SceneKind::settings}},
+        {ActivityTypes::kMain, {"Default Configuration", SceneKind::main}},
         {QStringLiteral("it.orbeck.ios.nuvra.unknown"), {"Default Configuration", SceneKind::main}},
         {std::nullopt, {"Default Configuration", SceneKind::main}},
     };
@@ -202,11 +202,11 @@ TEST_F(ScenesTest, WindowsOpenFromActivitiesAndComeBackAtTheNextLaunch) {
 
     const QList<UserActivity> stored = SceneSessions::storedActivities();
     ASSERT_EQ(stored.size(), 3);
-    EXPECT_EQ(stored[0], (UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, account.id()}}}));
-    EXPECT_EQ(stored[1].activityType, ActivityTypes::compose);
-    EXPECT_EQ(stored[1].userInfo.value(ActivityKeys::initialText).toString(), QStringLiteral("draft"));
-    EXPECT_EQ(stored[2].activityType, ActivityTypes::column);
-    EXPECT_EQ(stored[2].userInfo.value(ActivityKeys::columnType).toLongLong(), 1);
+    EXPECT_EQ(stored[0], (UserActivity{ActivityTypes::kMain, {{ActivityKeys::kAccountId, account.id()}}}));
+    EXPECT_EQ(stored[1].activityType, ActivityTypes::kCompose);
+    EXPECT_EQ(stored[1].userInfo.value(ActivityKeys::kInitialText).toString(), QStringLiteral("draft"));
+    EXPECT_EQ(stored[2].activityType, ActivityTypes::kColumn);
+    EXPECT_EQ(stored[2].userInfo.value(ActivityKeys::kColumnType).toLongLong(), 1);
 
     // Closing a window that is not the last forgets it.
     compose->composer()->close(true); // discards: a typed text would ask first
@@ -216,7 +216,7 @@ TEST_F(ScenesTest, WindowsOpenFromActivitiesAndComeBackAtTheNextLaunch) {
     sessions->restore();
     ASSERT_EQ(sessions->scenes().size(), 2);
     EXPECT_EQ(sessions->mainScenes().first()->accountId(), account.id());
-    EXPECT_EQ(sessions->scenes().last()->stateRestorationActivity()->activityType, ActivityTypes::column);
+    EXPECT_EQ(sessions->scenes().last()->stateRestorationActivity()->activityType, ActivityTypes::kColumn);
 }
 
 // A screen may show statuses it fetched and never stored (a detail screen's replies and
@@ -246,8 +246,8 @@ TEST_F(ScenesTest, AComposeWindowRepliesToAndQuotesStatusesThatAreInNoStore) {
     // What comes back at the next launch is the ids alone.
     const QList<UserActivity> stored = SceneSessions::storedActivities();
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].userInfo.value(ActivityKeys::inReplyToId).toString(), QStringLiteral("7777"));
-    EXPECT_EQ(stored[0].userInfo.value(ActivityKeys::quotingId).toString(), QStringLiteral("8888"));
+    EXPECT_EQ(stored[0].userInfo.value(ActivityKeys::kInReplyToId).toString(), QStringLiteral("7777"));
+    EXPECT_EQ(stored[0].userInfo.value(ActivityKeys::kQuotingId).toString(), QStringLiteral("8888"));
     EXPECT_TRUE(stored[0].objects.isEmpty());
     compose->composer()->close(true);
 }
@@ -256,13 +256,13 @@ TEST_F(ScenesTest, AMainWindowOfARemovedAccountFallsBackToTheCurrentOneOrSignIn)
     const model::Account current = storeAccount(QStringLiteral("601"), QStringLiteral("current"));
     nuvra::platform::settings::setCurrentAccount(current.id());
     auto* restored = qobject_cast<MainSceneDelegate*>(
-        sessions->activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, QStringLiteral("999")}}}));
+        sessions->activate(UserActivity{ActivityTypes::kMain, {{ActivityKeys::kAccountId, QStringLiteral("999")}}}));
     EXPECT_EQ(restored->accountId(), current.id());
     nuvra::platform::settings::setCurrentAccount(QStringLiteral("998"));
     auto* nobody = qobject_cast<MainSceneDelegate*>(
-        sessions->activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, QStringLiteral("999")}}}));
+        sessions->activate(UserActivity{ActivityTypes::kMain, {{ActivityKeys::kAccountId, QStringLiteral("999")}}}));
     EXPECT_TRUE(nobody->showsSignIn());
-    EXPECT_FALSE(nobody->stateRestorationActivity()->userInfo.contains(ActivityKeys::accountId));
+    EXPECT_FALSE(nobody->stateRestorationActivity()->userInfo.contains(ActivityKeys::kAccountId));
 }
 
 TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
@@ -323,7 +323,7 @@ TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
             composeScene = found;
     ASSERT_NE(composeScene, nullptr);
     EXPECT_EQ(composeScene->stateRestorationActivity()->userInfo,
-              (QVariantMap{{ActivityKeys::accountId, account.id()}}));
+              (QVariantMap{{ActivityKeys::kAccountId, account.id()}}));
     // The settings window is the real one, for the window's account, on its general pane.
     auto* settingsScene = qobject_cast<SettingsSceneDelegate*>(sessions->scenes().last());
     ASSERT_NE(settingsScene, nullptr);
@@ -365,13 +365,13 @@ TEST_F(ScenesTest, TheSettingsWindowShowsItsPanesAndPushesWhatTheyAskFor) {
     nuvra::platform::settings::setCurrentAccount(shown.id());
     // Asked for the other account: the window is that account's, and its pane lists every account.
     auto* scene = qobject_cast<SettingsSceneDelegate*>(
-        sessions->activate(UserActivity{ActivityTypes::settings, {{ActivityKeys::accountId, other.id()}}}));
+        sessions->activate(UserActivity{ActivityTypes::kSettings, {{ActivityKeys::kAccountId, other.id()}}}));
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->account().id(), other.id());
     DesktopWindow* window = scene->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_EQ(window->size(), SettingsSceneDelegate::minimumSize);
-    EXPECT_EQ(window->minimumSize(), SettingsSceneDelegate::minimumSize) << "it can grow, not shrink";
+    EXPECT_EQ(window->size(), SettingsSceneDelegate::kMinimumSize);
+    EXPECT_EQ(window->minimumSize(), SettingsSceneDelegate::kMinimumSize) << "it can grow, not shrink";
     auto* general = qobject_cast<nuvra::settings_screens::GeneralSettings*>(scene->stack()->rootScreen());
     ASSERT_NE(general, nullptr);
     ASSERT_TRUE(waitFor([&] { return general->accountRows().size() >= 2; }));
@@ -454,7 +454,7 @@ TEST_F(ScenesTest, AChosenPaletteTileDrawsTheTouchLayoutsAndLeavesTheDesktopsPal
 TEST_F(ScenesTest, WithoutAnyAccountTheSettingsWindowDoesNotOpen) {
     nuvra::platform::settings::setCurrentAccount(QStringLiteral("999"));
     EXPECT_EQ(
-        sessions->activate(UserActivity{ActivityTypes::settings, {{ActivityKeys::accountId, QStringLiteral("998")}}}),
+        sessions->activate(UserActivity{ActivityTypes::kSettings, {{ActivityKeys::kAccountId, QStringLiteral("998")}}}),
         nullptr);
     EXPECT_TRUE(sessions->scenes().isEmpty());
 }

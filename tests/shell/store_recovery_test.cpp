@@ -76,7 +76,7 @@ TEST(StoreRecoveryQuestion, OnlyADamagedFileMayBeMovedAsideAndEveryOtherSaysWhat
         bool offersStartFresh;
         QStringList says;
     };
-    const QString needed = QLocale().formattedDataSize(storeFreeSpaceNeeded, 0);
+    const QString needed = QLocale().formattedDataSize(kStoreFreeSpaceNeeded, 0);
     const std::vector<Case> cases = {
         {"damaged", store::StoreError::make(Kind::Open, "database disk image is malformed", SQLITE_CORRUPT), true, {}},
         {"not a store", store::StoreError::make(Kind::Open, "file is not a database", SQLITE_NOTADB), true, {}},
@@ -181,8 +181,8 @@ TEST(StoreFaultsWhileRunning, AFullDiskShowsOneBannerWhileWritesKeepFailing) {
                       [] {}, [] {}});
     QStringList banners;
     platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        model::EventObserver::errorNotification, [&](const platform::Notification& notification) {
-            banners << notification.userInfo.value(model::EventObserver::messageKey).toString();
+        model::EventObserver::kErrorNotification, [&](const platform::Notification& notification) {
+            banners << notification.userInfo.value(model::EventObserver::kMessageKey).toString();
         });
     const store::RealmRef realm = model::openStore();
     ASSERT_NE(realm, nullptr);

@@ -174,7 +174,7 @@ TEST(FocusedCell, TheAuthorsNameIsShownWholeAndTheDateGivesWay) {
         bool verified;
     };
     // The column's default width, and a context menu's preview.
-    for (const int width : {360, nuvra::kit::PreviewMenu::previewSize.width()})
+    for (const int width : {360, nuvra::kit::PreviewMenu::kPreviewSize.width()})
         for (const Case& c : {Case{"Ada Lovelace", false}, Case{"Grace Hopper", true}, Case{"News Bot 🤖", true}}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
             Status status = makeStatus(QStringLiteral("Hello"), QStringLiteral("900"));
@@ -225,7 +225,7 @@ TEST(FocusedCell, EveryActionReachesTheDelegate) {
     QTest::mousePress(cell.likeButton()->button(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     ASSERT_TRUE(waitUntil([&] { return !recorder.lines.isEmpty(); }));
     EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("likeFrom")});
-    QTest::qWait(LongPressRecognizer::interval + 100); // held on: nothing more must come, a while to see it
+    QTest::qWait(LongPressRecognizer::kInterval + 100); // held on: nothing more must come, a while to see it
     QTest::mouseRelease(cell.likeButton()->button(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("likeFrom")});
     EXPECT_EQ(recorder.anchor, cell.likeButton());

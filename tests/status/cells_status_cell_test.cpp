@@ -245,7 +245,7 @@ TEST_P(LayoutTest, FixturesGetTheLayoutsGeometry) {
 // The action bar is there only while "Show tweet actions in timeline" is on, which it is not until
 // chosen; without it the row ends under its body, in every layout.
 TEST_P(LayoutTest, TheActionBarFollowsShowTweetActionsAndIsOffUntilChosen) {
-    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::showTweetActions));
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::kShowTweetActions));
     const int bottomInset = GetParam() == 0 ? 12 : 10;
     StatusTableViewCell plainRow;
     plainRow.configure(plain());
@@ -559,8 +559,8 @@ TEST(StatusCell, ARowHoldsItsPaletteYetDrawsAsARowThatTakesItsListsPalette) {
         SCOPED_TRACE(fixture.name);
         QWidget list;
         list.setPalette(listPalette(Theme::desktopLight(), list.palette()));
-        auto* held = new StatusTableViewCell(QString(StatusTableViewCell::identifier), &list);
-        auto* taking = new StatusTableViewCell(QString(StatusTableViewCell::identifier), &list);
+        auto* held = new StatusTableViewCell(QString(StatusTableViewCell::kIdentifier), &list);
+        auto* taking = new StatusTableViewCell(QString(StatusTableViewCell::kIdentifier), &list);
         for (StatusTableViewCell* cell : {held, taking}) {
             cell->configure(fixture.make());
             cell->ensurePolished();
@@ -607,8 +607,8 @@ TEST(StatusCell, ARowOutOfSightIsLaidOutAtTheNewTextSizeWhenItComesIntoSight) {
         SCOPED_TRACE(way.name);
         QWidget viewport;
         viewport.resize(kWidth, 300);
-        auto* inSight = new StatusTableViewCell(QString(StatusTableViewCell::identifier), &viewport);
-        auto* beyond = new StatusTableViewCell(QString(StatusTableViewCell::identifier), &viewport);
+        auto* inSight = new StatusTableViewCell(QString(StatusTableViewCell::kIdentifier), &viewport);
+        auto* beyond = new StatusTableViewCell(QString(StatusTableViewCell::kIdentifier), &viewport);
         for (StatusTableViewCell* cell : {inSight, beyond}) {
             cell->configure(plain());
             cell->ensurePolished();
@@ -671,7 +671,7 @@ TEST(StatusCell, HoverShowsTheToggleHighlight) {
 
 TEST(StatusCell, AFormatChangeLaysTheTimestampOutAgainInEveryVisibleRow) {
     setLayout(0);
-    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat);
+    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::kDateFormat);
     StatusTableViewCell timeline;
     StatusReplyTableViewCell reply;
     const Status status = plain();
@@ -686,16 +686,16 @@ TEST(StatusCell, AFormatChangeLaysTheTimestampOutAgainInEveryVisibleRow) {
         EXPECT_GE(label->width(), label->sizeHint().width());
     }
 
-    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat,
+    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::kDateFormat,
                                                        QStringLiteral("absolute"));
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::formatChangeNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::kFormatChangeNotification));
     for (TimestampLabel* label : {timeline.timestamp(), reply.timestamp()}) {
         SCOPED_TRACE(label->parentWidget()->parentWidget()->metaObject()->className());
         EXPECT_NE(label->text(), QStringLiteral("5m"));
         EXPECT_GE(label->width(), label->sizeHint().width()) << "the whole date shows, not only its end";
         EXPECT_LE(label->geometry().right(), kWidth);
     }
-    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat);
+    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::kDateFormat);
 }
 
 // The liked and retweeted marks show in the theme's tint. Most rows show neither: a mark hidden at

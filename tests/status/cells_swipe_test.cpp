@@ -59,7 +59,7 @@ constexpr int kRowY = 50;
 // Presses at startX, moves past the slop (the pan's start point) and then by dx more.
 void dragBy(QWidget* cell, int startX, int dx, int dy = 0) {
     QTest::mousePress(cell, Qt::LeftButton, Qt::NoModifier, QPoint(startX, kRowY));
-    const int slop = SwipableTableViewCellRecognizer::slop;
+    const int slop = SwipableTableViewCellRecognizer::kSlop;
     const int sx = dx >= 0 ? slop : -slop;
     QTest::mouseMove(cell, QPoint(startX + (dy ? 0 : sx), kRowY + dy));
     if (dx != 0 || dy != 0)
@@ -115,7 +115,7 @@ TEST_F(SwipeTest, StepsArmByEachAreaWidthAndStopAtTheLastAction) {
         EXPECT_DOUBLE_EQ(cell->leftActionIcon()->opacity(), c.opacity);
         EXPECT_EQ(cell->leftActionIcon()->pixmap().toImage().pixelColor(5, 5), QColor(c.icon));
         EXPECT_EQ(cell->contentView()->x(), c.dx) << "the content follows the drag without a limit";
-        EXPECT_EQ(cell->leftActionIcon()->x(), std::min(c.dx - SwipableTableViewCell::swipeAreaWidth, 0));
+        EXPECT_EQ(cell->leftActionIcon()->x(), std::min(c.dx - SwipableTableViewCell::kSwipeAreaWidth, 0));
         EXPECT_TRUE(cell->hasFeedback());
         if (c.step >= 1) {
             EXPECT_GT(FeedbackGenerator::playedTotal(), before) << "arming plays the feedback";
@@ -305,8 +305,8 @@ TEST_F(SwipeTest, ReuseReturnsToIdleAtOnce) {
     cell->prepareForReuse();
     EXPECT_EQ(cell->contentView()->x(), 0);
     EXPECT_EQ(cell->currentLeftAction(), -1);
-    EXPECT_EQ(cell->leftActionIcon()->x(), -SwipableTableViewCell::swipeAreaWidth);
-    EXPECT_EQ(cell->rightActionIcon()->x(), SwipableTableViewCell::swipeAreaWidth);
+    EXPECT_EQ(cell->leftActionIcon()->x(), -SwipableTableViewCell::kSwipeAreaWidth);
+    EXPECT_EQ(cell->rightActionIcon()->x(), SwipableTableViewCell::kSwipeAreaWidth);
     EXPECT_EQ(SwipableTableViewCell::swipingCell(), nullptr);
     release(cell.get(), 208);
     ASSERT_TRUE(backInPlace(*cell)); // where a chosen action would have run

@@ -377,7 +377,7 @@ struct Rows : nuvra::kit::TableViewDataSource, nuvra::kit::TableViewDelegate {
     }
     nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
         auto* cell =
-            static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
+            static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::kIdentifier)));
         cell->setStatusDelegate(cellDelegate);
         cell->configure(statuses[size_t(path.row)]);
         return cell;
@@ -401,7 +401,7 @@ TEST(StatusCellInTable, RowsRecycleCellsAndClicksOutsideTheCellsTargetsSelectThe
     for (int i = 0; i < 200; ++i)
         rows.statuses.push_back(linkedStatus(QString::number(1000 - i)));
     nuvra::kit::TableView table;
-    table.registerCell(QString(StatusTableViewCell::identifier), [&rows] {
+    table.registerCell(QString(StatusTableViewCell::kIdentifier), [&rows] {
         ++rows.created;
         return new StatusTableViewCell();
     });
@@ -448,7 +448,7 @@ TEST(StatusCellInTable, ASecondaryClickOnALinkOpensTheLinksMenu) {
     rows.cellDelegate = &recorder;
     rows.statuses.push_back(linkedStatus(QStringLiteral("10")));
     nuvra::kit::TableView table;
-    table.registerCell(QString(StatusTableViewCell::identifier), [] { return new StatusTableViewCell(); });
+    table.registerCell(QString(StatusTableViewCell::kIdentifier), [] { return new StatusTableViewCell(); });
     table.setDelegate(&rows);
     table.setDataSource(&rows);
     table.resize(420, 500);

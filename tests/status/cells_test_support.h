@@ -18,16 +18,16 @@ namespace cellstest {
 using namespace statustest;
 
 inline void setLayout(int value) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout),
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kStatusCellLayout),
                                                        qlonglong(value));
 }
 
 inline void setFullsizeMedia(bool on) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::fullsizeMedia), on);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kFullsizeMedia), on);
 }
 
 inline void setTweetActions(bool on) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::showTweetActions), on);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::kShowTweetActions), on);
 }
 
 // Spins the event loop until the condition holds or the time runs out; returns the condition.

@@ -82,7 +82,7 @@ TEST(RetweetedBy, NamesTheRetweeterWithTheNameInTheTint) {
 }
 
 TEST(QuotedStatus, StripAndReplyLineFollowTheStatusAndEntitiesAreColouredNotLinked) {
-    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::statusCellLayout);
+    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::kStatusCellLayout);
     QuotedStatusView box;
     ASSERT_FALSE(box.isCompact());
     box.resize(320, 400);
@@ -123,7 +123,7 @@ TEST(QuotedStatus, StripAndReplyLineFollowTheStatusAndEntitiesAreColouredNotLink
 }
 
 TEST(QuotedStatus, LongNamesAreElidedAndLeaveRoomForTheScreenName) {
-    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::statusCellLayout);
+    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::kStatusCellLayout);
     QuotedStatusView box;
     box.resize(260, 200);
     box.show();
@@ -147,9 +147,9 @@ TEST(QuotedStatus, LongNamesAreElidedAndLeaveRoomForTheScreenName) {
 }
 
 TEST(QuotedStatus, CompactArrangementPutsASquareThumbnailBesideTheText) {
-    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::statusCellLayout, 2);
+    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::kStatusCellLayout, 2);
     QuotedStatusView box;
-    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::statusCellLayout);
+    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::kStatusCellLayout);
     ASSERT_TRUE(box.isCompact());
     Status quoted = makeStatus(QStringLiteral("four pictures"));
     for (int i = 0; i < 4; ++i)

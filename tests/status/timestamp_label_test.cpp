@@ -13,12 +13,12 @@ const QDateTime kNow(QDate(2026, 3, 14), QTime(15, 9, 26), Qt::UTC);
 
 struct TimestampFixture : ::testing::Test {
     void SetUp() override {
-        nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat);
+        nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::kDateFormat);
         label.setClock([] { return kNow; });
         label.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void TearDown() override {
-        nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat);
+        nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::kDateFormat);
     }
     TimestampLabel label;
 };
@@ -73,7 +73,7 @@ TEST_F(TimestampFixture, AbsoluteIsTheLocalesShortDateAndTimeForAnyOtherSetting)
     EXPECT_EQ(label.text(), QStringLiteral("9m")) << "missing setting: relative";
 
     for (const char* value : {"absolute", "something-else"}) {
-        nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat,
+        nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::kDateFormat,
                                                            QString::fromLatin1(value));
         label.setLocale(QLocale(QLocale::German, QLocale::Germany));
         label.updateText();
@@ -95,10 +95,10 @@ TEST_F(TimestampFixture, FormatChangeNotificationReformatsEveryLiveLabel) {
     second.setDate(date);
     EXPECT_EQ(label.text(), QStringLiteral("3h"));
 
-    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat,
+    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::kDateFormat,
                                                        QStringLiteral("absolute"));
     EXPECT_EQ(label.text(), QStringLiteral("3h")) << "no change without the notification";
-    nuvra::platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::formatChangeNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::kFormatChangeNotification));
     EXPECT_NE(label.text(), QStringLiteral("3h"));
     EXPECT_EQ(second.text(), QStringLiteral("17.12.26, 01:05"));
 }

@@ -21,7 +21,7 @@ using namespace nuvra::store;
 // nested retweeted and quoted statuses, timelines holding ordered lists of statuses, and accounts
 // with a primary key.
 inline QList<ClassRef> testClasses() {
-    static const QList<ClassRef> classes = [] {
+    static const QList<ClassRef> kClasses = [] {
         QList<ClassRef> c;
         c << std::make_shared<const ObjectSchema>(
             QStringLiteral("User"),
@@ -89,7 +89,7 @@ inline QList<ClassRef> testClasses() {
                                                   QStringLiteral("id"));
         return c;
     }();
-    return classes;
+    return kClasses;
 }
 
 inline ClassRef cls(const QString& name) {

@@ -116,26 +116,26 @@ inline int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) {
 }
 
 inline const sqlite3_io_methods* methods() {
-    static const sqlite3_io_methods m = {3,
-                                         xClose,
-                                         xRead,
-                                         xWrite,
-                                         xTruncate,
-                                         xSync,
-                                         xFileSize,
-                                         xLock,
-                                         xUnlock,
-                                         xCheckReservedLock,
-                                         xFileControl,
-                                         xSectorSize,
-                                         xDeviceCharacteristics,
-                                         xShmMap,
-                                         xShmLock,
-                                         xShmBarrier,
-                                         xShmUnmap,
-                                         xFetch,
-                                         xUnfetch};
-    return &m;
+    static const sqlite3_io_methods kM = {3,
+                                          xClose,
+                                          xRead,
+                                          xWrite,
+                                          xTruncate,
+                                          xSync,
+                                          xFileSize,
+                                          xLock,
+                                          xUnlock,
+                                          xCheckReservedLock,
+                                          xFileControl,
+                                          xSectorSize,
+                                          xDeviceCharacteristics,
+                                          xShmMap,
+                                          xShmLock,
+                                          xShmBarrier,
+                                          xShmUnmap,
+                                          xFetch,
+                                          xUnfetch};
+    return &kM;
 }
 
 inline int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {

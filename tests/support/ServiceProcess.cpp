@@ -47,7 +47,7 @@ bool ServiceProcess::start() {
         error_ = QStringLiteral("cannot start ") + program + QStringLiteral(": ") + process_->errorString();
         return false;
     }
-    static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression kListening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     QByteArray output;
     QElapsedTimer timer;
     timer.start();
@@ -58,7 +58,7 @@ bool ServiceProcess::start() {
             continue;
         }
         output += process_->readLine();
-        const auto match = listening.match(QString::fromUtf8(output));
+        const auto match = kListening.match(QString::fromUtf8(output));
         if (match.hasMatch()) {
             port_ = static_cast<quint16>(match.captured(1).toUInt());
             lastPort_ = port_;

@@ -44,7 +44,7 @@ protected:
     }
     void stampInOrder() {
         const store::Results all =
-            realm().objects(QString::fromLatin1(model::Bookmark::className)).sorted(QStringLiteral("createdAt"));
+            realm().objects(QString::fromLatin1(model::Bookmark::kClassName)).sorted(QStringLiteral("createdAt"));
         std::vector<store::Object> rows = all.objects();
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
         ASSERT_FALSE(realm().safeWrite([&] {
@@ -81,7 +81,7 @@ protected:
                 ++count;
         return count;
     }
-    int storedBookmarks() { return int(realm().objects(QString::fromLatin1(model::Bookmark::className)).count()); }
+    int storedBookmarks() { return int(realm().objects(QString::fromLatin1(model::Bookmark::kClassName)).count()); }
 
     model::Account account_;
     kit::NavigationStack* stack_ = nullptr;
@@ -154,7 +154,7 @@ TEST_F(BookmarksScreenTest, ClosingTheScreenCancelsTheTitleStillOnItsWay) {
     ASSERT_EQ(later->error(), QNetworkReply::NoError);
     ASSERT_TRUE(waitForMainQueue());
     realm().refresh();
-    const store::Results bookmarks = realm().objects(QString::fromLatin1(model::Bookmark::className));
+    const store::Results bookmarks = realm().objects(QString::fromLatin1(model::Bookmark::kClassName));
     ASSERT_EQ(bookmarks.count(), 1);
     const model::BookmarkUrl url = model::Bookmark(bookmarks.objects().front()).url();
     EXPECT_FALSE(url.loaded()) << "the cancelled fetch recorded no title";
@@ -183,7 +183,7 @@ TEST_F(BookmarksScreenTest, ASwipeEitherWayRemovesTheRow) {
         ASSERT_TRUE(cell);
         const int y = cell->height() / 2;
         const int x = 200;
-        const int slop = status::SwipableTableViewCellRecognizer::slop * (dx > 0 ? 1 : -1);
+        const int slop = status::SwipableTableViewCellRecognizer::kSlop * (dx > 0 ? 1 : -1);
         QTest::mousePress(cell, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
         QTest::mouseMove(cell, QPoint(x + slop, y));
         QTest::mouseMove(cell, QPoint(x + slop + dx, y));

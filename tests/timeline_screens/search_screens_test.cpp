@@ -82,14 +82,14 @@ protected:
             account_.setAccessToken(credentials.token);
             account_.setAccessTokenSecret(credentials.tokenSecret);
         }));
-        settings::Default::trendsLocation.set(std::nullopt);
+        settings::Default::kTrendsLocation.set(std::nullopt);
         SearchShortcutsViewController::setPositionSourceFactory([](QObject*) { return nullptr; });
         ASSERT_TRUE(service->clearRequests());
     }
     void TearDown() override {
         delete stack_;
         SearchShortcutsViewController::setPositionSourceFactory({});
-        settings::Default::trendsLocation.set(std::nullopt);
+        settings::Default::kTrendsLocation.set(std::nullopt);
         waitForQueuedWork(); // not an outcome: queued replies end before the next test
     }
 
@@ -164,7 +164,7 @@ TEST_F(SearchScreensTest, TrendsComeFromTheStoredPlaceThenThePositionThenWorldwi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings::Default::trendsLocation.set(c.stored);
+        settings::Default::kTrendsLocation.set(c.stored);
         SearchShortcutsViewController::setPositionSourceFactory([c](QObject* parent) -> QGeoPositionInfoSource* {
             if (!c.source)
                 return nullptr;
@@ -221,7 +221,7 @@ TEST_F(SearchScreensTest, AFailedOrEmptyTrendsReplyShowsItsStateAndAFailureCanBe
         SCOPED_TRACE(body.toStdString());
         ASSERT_TRUE(service->setFault(kPlacePath, 200, body, 1));
         ASSERT_TRUE(service->clearRequests());
-        platform::NotificationCenter::defaultCenter().post(QString(trendsLocationUpdatedNotification));
+        platform::NotificationCenter::defaultCenter().post(QString(kTrendsLocationUpdatedNotification));
         ASSERT_TRUE(waitFor([&] {
             return !requestsTo(kPlacePath).isEmpty() && settled(shortcuts) && shortcuts->shownTrends().isEmpty();
         }));
@@ -266,7 +266,7 @@ TEST_F(SearchScreensTest, ThePickerListsTheWorldFirstThenCountriesByNameWithThei
     EXPECT_EQ(rowText(towns->tableView(), 0, 2), QStringLiteral("Hamburg"));
     clickRow(towns->tableView(), 0, 2);
     EXPECT_EQ(dismissed, 1);
-    EXPECT_EQ(settings::Default::trendsLocation.get(), (Location{QStringLiteral("Hamburg"), 656958, 23424829}));
+    EXPECT_EQ(settings::Default::kTrendsLocation.get(), (Location{QStringLiteral("Hamburg"), 656958, 23424829}));
     // The list keeps the trends it shows while the new place's are asked for: the service's log has
     // the request before its answer arrives, so the wait is for the answer shown.
     const QStringList hamburgs{QStringLiteral("#hafen"), QStringLiteral("Elbe")};
@@ -356,7 +356,7 @@ TEST_F(SearchScreensTest, TheSearchScreenSearchesWhenEditingEndsAndOpensThePicke
     ASSERT_TRUE(done);
     QTest::mouseClick(done, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !picker->isVisible(); }));
-    EXPECT_FALSE(settings::Default::trendsLocation.get()) << "Done stores nothing";
+    EXPECT_FALSE(settings::Default::kTrendsLocation.get()) << "Done stores nothing";
 
     delete stack_;
     stack_ = nullptr;
@@ -396,7 +396,7 @@ TEST_F(SearchScreensTest, ThePickerOpensOnReturnAndIsWorkedByTheKeyboard) {
     }));
     press(Qt::Key_Down, 3); // Germany, Berlin, Hamburg
     press(Qt::Key_Return);
-    EXPECT_EQ(settings::Default::trendsLocation.get(), (Location{QStringLiteral("Hamburg"), 656958, 23424829}));
+    EXPECT_EQ(settings::Default::kTrendsLocation.get(), (Location{QStringLiteral("Hamburg"), 656958, 23424829}));
     EXPECT_TRUE(waitFor([&] { return !picker->isVisible(); }));
 }
 

@@ -234,7 +234,7 @@ TEST_F(ColumnTest, AStoredPositionComesBackAsTheScrollStatePlannerSays) {
             EXPECT_EQ(view->tableView()->contentOffset(), 0);
         } else {
             EXPECT_EQ(view->tableView()->rectForRow({0, c.scrollRow}).top(), c.shownTop);
-            EXPECT_EQ(view->tableView()->rectForRow({0, 0}).height(), TimelineView::estimatedRowHeight)
+            EXPECT_EQ(view->tableView()->rectForRow({0, 0}).height(), TimelineView::kEstimatedRowHeight)
                 << "the first rows were not laid out for a place the table then left";
         }
         EXPECT_EQ(view->lastUnreadRow(), c.unread);
@@ -569,8 +569,8 @@ TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithT
     QStringList errors;
     const nuvra::platform::NotificationToken observation =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::errorNotification, [&](const nuvra::platform::Notification& n) {
-                errors.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+            model::EventObserver::kErrorNotification, [&](const nuvra::platform::Notification& n) {
+                errors.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
             });
 
     struct Case {
@@ -718,7 +718,7 @@ TEST_F(ColumnTest, TheOpenListFollowsItsStoredListThroughARewriteAndARename) {
             kDemo);
     };
     storeLists("Qt folks");
-    const model::AccountLists lists(realm().object(QString::fromLatin1(model::AccountLists::className), kDemo));
+    const model::AccountLists lists(realm().object(QString::fromLatin1(model::AccountLists::kClassName), kDemo));
     ASSERT_EQ(lists.lists().size(), 1);
     MembersRecorder members;
     delete stack_;
@@ -768,8 +768,8 @@ TEST_F(ColumnTest, FollowingAListReachesTheServiceAndARefusalSaysSoAndOffersFoll
     QStringList errors;
     const nuvra::platform::NotificationToken observation =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::errorNotification, [&](const nuvra::platform::Notification& n) {
-                errors.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+            model::EventObserver::kErrorNotification, [&](const nuvra::platform::Notification& n) {
+                errors.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
             });
     delete stack_;
     stack_ = new nuvra::kit::NavigationStack;
@@ -887,8 +887,8 @@ TEST_F(ColumnTest, AFailedRefreshOverStoredStatusesStaysQuiet) {
     QStringList errors;
     const nuvra::platform::NotificationToken failures =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::errorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::EventObserver::messageKey).toString();
+            model::EventObserver::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::EventObserver::kMessageKey).toString();
             });
     nuvra::kit::RefreshControl* control = nullptr;
     TimelineView* view = showRefreshableColumn(control);

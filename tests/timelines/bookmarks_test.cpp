@@ -150,8 +150,8 @@ protected:
 TEST_F(Bookmarks, EachBookmarkOwnsItsCopy) {
     int banners = 0;
     auto token = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        model::EventObserver::successNotification, [&](const nuvra::platform::Notification& n) {
-            EXPECT_EQ(n.userInfo.value(model::EventObserver::messageKey).toString(), QStringLiteral("Bookmarked"));
+        model::EventObserver::kSuccessNotification, [&](const nuvra::platform::Notification& n) {
+            EXPECT_EQ(n.userInfo.value(model::EventObserver::kMessageKey).toString(), QStringLiteral("Bookmarked"));
             ++banners;
         });
     const model::Status status = storedStatus();

@@ -205,7 +205,7 @@ TEST_F(Messages, FollowsTheCursorUntilAStoredMessageSoNoneIsSkipped) {
     EXPECT_TRUE(pages[1].hasQueryItem(QStringLiteral("cursor")));
 
     // Beyond the bound: the sync takes the newest pages and stops there.
-    const int burst = MessagesUpdater::eventCount * MessagesUpdater::maxPages + 30;
+    const int burst = MessagesUpdater::kEventCount * MessagesUpdater::kMaxPages + 30;
     ASSERT_EQ(
         service->control("POST", QStringLiteral("/__control/messages"), QJsonObject{{QStringLiteral("count"), burst}})
             .toArray()
@@ -214,8 +214,8 @@ TEST_F(Messages, FollowsTheCursorUntilAStoredMessageSoNoneIsSkipped) {
     service->clearRequests();
     later(121);
     sync();
-    EXPECT_EQ(requestsTo(kEventsPath).size(), MessagesUpdater::maxPages);
-    EXPECT_EQ(stored().size(), initial + 120 + MessagesUpdater::eventCount * MessagesUpdater::maxPages);
+    EXPECT_EQ(requestsTo(kEventsPath).size(), MessagesUpdater::kMaxPages);
+    EXPECT_EQ(stored().size(), initial + 120 + MessagesUpdater::kEventCount * MessagesUpdater::kMaxPages);
 
     // The next sync takes what arrived since, then goes on from where the last one stopped until
     // it meets a stored message: the burst's oldest 30 arrive too.
@@ -232,7 +232,7 @@ TEST_F(Messages, FollowsTheCursorUntilAStoredMessageSoNoneIsSkipped) {
     EXPECT_FALSE(resumed[0].hasQueryItem(QStringLiteral("cursor"))) << "the newest page first";
     // (The service's cursors count events from the newest.)
     EXPECT_EQ(resumed[1].queryItemValue(QStringLiteral("cursor")),
-              QString::number(MessagesUpdater::eventCount * MessagesUpdater::maxPages))
+              QString::number(MessagesUpdater::kEventCount * MessagesUpdater::kMaxPages))
         << "then where the bound stopped the last sync";
 
     // Nothing is left over: a later sync reads the newest page and stops.

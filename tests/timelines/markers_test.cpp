@@ -27,7 +27,7 @@ struct Machine {
           local(dir.filePath(name + QStringLiteral("-markers.json"))),
           settings(dir.filePath(name + QStringLiteral("-settings.json"))),
           name(name) {
-        settings.registerDefaults({{QString(nuvra::platform::SettingsKeys::syncReadingPosition), true}});
+        settings.registerDefaults({{QString(nuvra::platform::SettingsKeys::kSyncReadingPosition), true}});
     }
     MarkerStores stores(nuvra::platform::NotificationCenter& center) {
         return {&cloud, &local, &settings, &center, name};
@@ -80,7 +80,7 @@ TEST_F(Markers, MarkWritesTheRecordToBothStores) {
 
 TEST_F(Markers, NothingHappensWithTheSettingOff) {
     auto marker = updater(here_);
-    ASSERT_TRUE(here_.settings.setValue(QString(nuvra::platform::SettingsKeys::syncReadingPosition), false));
+    ASSERT_TRUE(here_.settings.setValue(QString(nuvra::platform::SettingsKeys::kSyncReadingPosition), false));
     marker->mark(QStringLiteral("123"));
     EXPECT_FALSE(here_.cloud.dataValue(QStringLiteral("42-timeline")).has_value());
     putRemote(here_, QStringLiteral("42-timeline"), QStringLiteral("9"), 100);
@@ -145,8 +145,8 @@ TEST_F(Markers, ExternalChangeFromAnotherMachineIsAdopted) {
 
     // A change notification for another key does nothing.
     adopted_.clear();
-    center_.post(nuvra::platform::CloudKeyValueStore::didChangeExternallyNotification, &here_.cloud,
-                 {{nuvra::platform::CloudKeyValueStore::changedKeysKey, QStringList{QStringLiteral("42-list-1")}}});
+    center_.post(nuvra::platform::CloudKeyValueStore::kDidChangeExternallyNotification, &here_.cloud,
+                 {{nuvra::platform::CloudKeyValueStore::kChangedKeysKey, QStringList{QStringLiteral("42-list-1")}}});
     EXPECT_TRUE(adopted_.isEmpty());
 }
 

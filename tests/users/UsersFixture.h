@@ -89,8 +89,8 @@ public:
         auto& center = platform::NotificationCenter::defaultCenter();
         using app::EventObserver;
         for (const QString& name :
-             {EventObserver::statusPosted, EventObserver::statusUpdateError, EventObserver::muteFilterCreated,
-              EventObserver::messageError, EventObserver::genericSuccess, EventObserver::genericError})
+             {EventObserver::kStatusPosted, EventObserver::kStatusUpdateError, EventObserver::kMuteFilterCreated,
+              EventObserver::kMessageError, EventObserver::kGenericSuccess, EventObserver::kGenericError})
             tokens_.push_back(center.addObserver(name, nullptr, [this, name](const platform::Notification& n) {
                 if (const auto shown = EventObserver::announcement(name, n.userInfo))
                     posted.append(QLatin1Char(shown->success ? '+' : '-') + shown->message);

@@ -553,23 +553,23 @@ TEST_F(ProfileTest, TheBannerShrinksAndItsViewsFadeAsTheRowsScrollUnderIt) {
         }
         return true;
     };
-    ASSERT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight);
+    ASSERT_EQ(profile->headerImage()->height(), UserProfileView::kHeaderHeight);
     EXPECT_TRUE(faded(1.0));
     EXPECT_DOUBLE_EQ(profile->overlayAlpha(), 0.4);
 
     // Scrolled up by the header's height, the banner is gone and its views with it.
     const int line = QApplication::wheelScrollLines() * table->verticalScrollBar()->singleStep();
-    while (table->contentOffset() < UserProfileView::headerHeight)
+    while (table->contentOffset() < UserProfileView::kHeaderHeight)
         wheel(-120);
     ASSERT_EQ(table->contentOffset() % line, 0);
-    EXPECT_EQ(profile->headerImage()->height(), std::max(0, UserProfileView::headerHeight - table->contentOffset()));
+    EXPECT_EQ(profile->headerImage()->height(), std::max(0, UserProfileView::kHeaderHeight - table->contentOffset()));
     EXPECT_TRUE(faded(0.0));
 
     // Back down one line: the banner keeps its top at the top and shows what is left of it; its
     // views are halfway back within the last 36 pixels.
-    table->verticalScrollBar()->setValue(UserProfileView::headerHeight);
+    table->verticalScrollBar()->setValue(UserProfileView::kHeaderHeight);
     wheel(120 / QApplication::wheelScrollLines());
-    const int left = UserProfileView::headerHeight - table->contentOffset();
+    const int left = UserProfileView::kHeaderHeight - table->contentOffset();
     ASSERT_GT(left, 0);
     ASSERT_LT(left, 36);
     EXPECT_EQ(profile->headerImage()->height(), left);
@@ -579,7 +579,7 @@ TEST_F(ProfileTest, TheBannerShrinksAndItsViewsFadeAsTheRowsScrollUnderIt) {
 
     while (table->contentOffset() > 0)
         wheel(120);
-    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight);
+    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::kHeaderHeight);
     EXPECT_EQ(bannerTop(), 0);
     EXPECT_TRUE(faded(1.0));
 
@@ -593,11 +593,11 @@ TEST_F(ProfileTest, TheBannerShrinksAndItsViewsFadeAsTheRowsScrollUnderIt) {
     const int pull = table->touchPullDistance();
     ASSERT_GT(pull, 0);
     ASSERT_LT(pull, 24);
-    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight + pull);
+    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::kHeaderHeight + pull);
     EXPECT_NEAR(profile->overlayAlpha(), 0.4 - pull / 60.0, 1e-9);
     EXPECT_TRUE(faded(1.0));
     QTest::touchEvent(viewport, touchScreen).release(0, QPoint(200, 424));
-    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight);
+    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::kHeaderHeight);
     EXPECT_DOUBLE_EQ(profile->overlayAlpha(), 0.4);
 }
 

@@ -114,11 +114,11 @@ TEST(MediaTiles, APhotoServiceTileLoadsThroughThePhotoServicesLoader) {
     EXPECT_TRUE(tile.image()->imageUrl().isEmpty()) << "no loader for the service: no picture";
 
     const auto loader = std::make_shared<RecordingLoader>();
-    kit::ImageLoader::shared().registerLoader(status::photoServiceLoaderName, loader);
+    kit::ImageLoader::shared().registerLoader(status::kPhotoServiceLoaderName, loader);
     tile.configure(post);
     EXPECT_TRUE(waitFor([&] { return !loader->requested.isEmpty(); }));
     EXPECT_EQ(loader->requested.value(0), QUrl(QStringLiteral("instagram:Bx7abc")));
-    kit::ImageLoader::shared().registerLoader(status::photoServiceLoaderName, nullptr);
+    kit::ImageLoader::shared().registerLoader(status::kPhotoServiceLoaderName, nullptr);
 }
 
 TEST(MediaTiles, ATileIsAsTallAsItsAspectRatioAsksOrSquare) {

@@ -115,7 +115,7 @@ TEST_F(UserListTest, AFailedPageShowsTheErrorAndTryAgainLoadsIt) {
 // The sample with more followers and followed accounts of ada_lovelace than one page holds.
 class CrowdedUserListTest : public UserListTest {
 protected:
-    static constexpr int extraUsers = 230;
+    static constexpr int kExtraUsers = 230;
     static void SetUpTestSuite() {
         folder_ = new QTemporaryDir;
         QFile sample(ServiceProcess::sampleDataPath());
@@ -124,7 +124,7 @@ protected:
         QJsonArray users = data.value(QStringLiteral("users")).toArray();
         QJsonObject model = users.at(5).toObject(); // a user with no tokens
         QJsonArray crowd;
-        for (int i = 0; i < extraUsers; ++i) {
+        for (int i = 0; i < kExtraUsers; ++i) {
             QJsonObject user = model;
             const QString number = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
             user.insert(QStringLiteral("id_str"), QStringLiteral("2000000") + number);
@@ -169,9 +169,9 @@ TEST_F(CrowdedUserListTest, FollowersAndFollowingPageOnByTheNextCursorToTheEnd) 
     };
     const Case cases[] = {
         {"followers", UserListType::followers(userWith(kAda, QStringLiteral("ada_lovelace"))),
-         "/1.1/followers/list.json", 5 + extraUsers},
+         "/1.1/followers/list.json", 5 + kExtraUsers},
         {"following", UserListType::following(userWith(kAda, QStringLiteral("ada_lovelace"))), "/1.1/friends/list.json",
-         3 + extraUsers},
+         3 + kExtraUsers},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

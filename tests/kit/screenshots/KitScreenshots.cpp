@@ -109,8 +109,8 @@ public:
         return tile;
     }
     QSizeF sizeForItemAtIndexPath(CollectionView&, WaterfallLayout&, IndexPath path) override {
-        static const qreal ratios[] = {1.0, 1.5, 0.6, 1.2, 0.8, 1.8, 0.7};
-        return QSizeF(1, ratios[path.row % 7]);
+        static const qreal kRatios[] = {1.0, 1.5, 0.6, 1.2, 0.8, 1.8, 0.7};
+        return QSizeF(1, kRatios[path.row % 7]);
     }
 };
 

@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
         Theme::setStyle(false, style);
         const QString suffix = style == ThemeStyle::Dark ? QStringLiteral("dark") : QStringLiteral("light");
 
-        defaults.setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), false);
-        defaults.remove(QString(nuvra::platform::SettingsKeys::sidebarSize));
+        defaults.setValue(QString(nuvra::platform::SettingsKeys::kUseCompactLayout), false);
+        defaults.remove(QString(nuvra::platform::SettingsKeys::kSidebarSize));
         {
             layout::MainViewController main(account);
             main.resize(1700, 900);
@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
             settle(500); // the banner's slide
             written += save(main, folder, QStringLiteral("main-strip-%1.png").arg(suffix));
         }
-        defaults.setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);
-        defaults.setValue(QString(nuvra::platform::SettingsKeys::sidebarSize), 90.0);
+        defaults.setValue(QString(nuvra::platform::SettingsKeys::kUseCompactLayout), true);
+        defaults.setValue(QString(nuvra::platform::SettingsKeys::kSidebarSize), 90.0);
         {
             layout::MainViewController main(account);
             main.resize(900, 800);

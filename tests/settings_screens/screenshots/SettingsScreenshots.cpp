@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         Theme::setStyle(false, style);
         const QString suffix = style == ThemeStyle::Dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         shell::SettingsSceneDelegate scene;
-        scene.connect(app::UserActivity{app::ActivityTypes::settings, {{app::ActivityKeys::accountId, account.id()}}});
+        scene.connect(
+            app::UserActivity{app::ActivityTypes::kSettings, {{app::ActivityKeys::kAccountId, account.id()}}});
         QWidget* window = scene.window();
         if (!window)
             return 1;

@@ -120,7 +120,7 @@ public:
     }
     nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
         auto* cell =
-            static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
+            static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::kIdentifier)));
         cell->configure(statuses_[size_t(path.row)]);
         return cell;
     }
@@ -170,12 +170,12 @@ int main(int argc, char** argv) {
     int written = 0;
     for (int layout = 0; layout < 3; ++layout) {
         for (const ThemeStyle style : {ThemeStyle::Light, ThemeStyle::Dark}) {
-            nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout),
-                                                               qlonglong(layout));
+            nuvra::platform::UserDefaults::standard().setValue(
+                QString(nuvra::platform::SettingsKeys::kStatusCellLayout), qlonglong(layout));
             Theme::setStyle(false, style);
             Rows rows(statuses);
             nuvra::kit::TableView table;
-            table.registerCell(QString(StatusTableViewCell::identifier), [] { return new StatusTableViewCell(); });
+            table.registerCell(QString(StatusTableViewCell::kIdentifier), [] { return new StatusTableViewCell(); });
             table.setDataSource(&rows);
             table.resize(440, 1700);
             QPalette palette = table.viewport()->palette();

@@ -304,7 +304,7 @@ class SimpleRows : public nuvra::kit::TableViewDataSource {
 public:
     int numberOfRows(const nuvra::kit::TableView&, int) const override { return 4; }
     nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
-        static const SimpleTableViewCell::Style styles[] = {
+        static const SimpleTableViewCell::Style kStyles[] = {
             SimpleTableViewCell::Style::defaultStyle, SimpleTableViewCell::Style::value1,
             SimpleTableViewCell::Style::value2, SimpleTableViewCell::Style::subtitle};
         auto* cell =
@@ -312,7 +312,7 @@ public:
         cell->textLabel()->setText(QStringLiteral("Title of row %1").arg(path.row + 1));
         if (cell->detailTextLabel())
             cell->detailTextLabel()->setText(QStringLiteral("Detail %1").arg(path.row + 1));
-        (void)styles;
+        (void)kStyles;
         return cell;
     }
 };
