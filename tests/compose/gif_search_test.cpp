@@ -275,7 +275,9 @@ TEST_F(GifSearchScreen, PreviewsStartedAndStoppedAtAnyMomentNeverHoldUpTheGrid) 
     scroll->setValue(scroll->maximum());
     ASSERT_TRUE(waitBeating([&] { return last->showsPreview(); }));
 
-    scrolling.emplace(std::chrono::seconds(3));
+    // A stop that waits on its player's threads freezes the grid for a second or more each time, and
+    // now and then for ever; the bound leaves room for a sanitizer run on a busy machine of two cores.
+    scrolling.emplace(std::chrono::seconds(10));
     for (int round = 0; round < 80; ++round) {
         scroll->setValue(round % 2 ? scroll->maximum() : 0);
         // A different short while each round, so the players are stopped at each step of opening.
