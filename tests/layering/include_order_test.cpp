@@ -282,6 +282,21 @@ QStringList settingsAccessorFolders(const LayerRules& rules) {
     return folders;
 }
 
+// Each .h and .cpp file below the folders, with its path and its text.
+void forEachCodeFile(const QDir& root, const QStringList& folders,
+                     const std::function<void(const QString& path, const QString& text)>& visit) {
+    for (const QString& folder : folders) {
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+                visit(path, QString::fromUtf8(file.readAll()));
+        }
+    }
+}
+
 // Each place in the code of the folders' files (comments and string literals aside) that matches
 // the pattern, named by its first group. The file is matched as a whole, so that a call's
 // arguments on the next line are seen.
@@ -289,29 +304,21 @@ std::vector<Violation> findInCode(const QString& srcRoot, const QStringList& fol
                                   const QString& why) {
     std::vector<Violation> violations;
     const QDir root(srcRoot);
-    for (const QString& folder : folders) {
-        QDirIterator it(root.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-                continue;
-            QStringList code;
-            LexState lexState;
-            for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
-                code.append(codeOf(line, lexState));
-            const QString text = code.join(QLatin1Char('\n'));
-            for (auto found = pattern.globalMatch(text); found.hasNext();) {
-                const auto match = found.next();
-                const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
-                violations.push_back({root.relativeFilePath(path),
-                                      0,
-                                      {},
-                                      QStringLiteral("line %1: %2(…) %3").arg(line).arg(match.captured(1), why)});
-            }
+    forEachCodeFile(root, folders, [&](const QString& path, const QString& source) {
+        QStringList code;
+        LexState lexState;
+        for (const QString& line : source.split(QLatin1Char('\n')))
+            code.append(codeOf(line, lexState));
+        const QString text = code.join(QLatin1Char('\n'));
+        for (auto found = pattern.globalMatch(text); found.hasNext();) {
+            const auto match = found.next();
+            const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
+            violations.push_back({root.relativeFilePath(path),
+                                  0,
+                                  {},
+                                  QStringLiteral("line %1: %2(…) %3").arg(line).arg(match.captured(1), why)});
         }
-    }
+    });
     return violations;
 }
 
@@ -390,83 +397,74 @@ std::vector<Violation> checkConstantNames(const QString& root, const QStringList
     };
     std::vector<Violation> violations;
     const QDir rootDir(root);
-    for (const QString& folder : folders) {
-        QDirIterator it(rootDir.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-                continue;
-            QString text;
-            QSet<int> suppressed;
-            LexState lexState;
-            bool continuesDirective = false;
-            bool inSuppression = false;
-            int lineNumber = 0;
-            for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-                ++lineNumber;
-                const auto marker = kSuppression.match(line);
-                const bool naming =
-                    marker.hasMatch() && (!marker.hasCaptured(2) ||
-                                          marker.captured(2).contains(QLatin1String("readability-identifier-naming")));
-                if (naming && marker.captured(1) == QLatin1String("BEGIN"))
-                    inSuppression = true;
-                if (naming && marker.captured(1) == QLatin1String("END"))
-                    inSuppression = false;
-                if (inSuppression || (naming && marker.captured(1).isEmpty()))
-                    suppressed.insert(lineNumber);
-                if (naming && marker.captured(1) == QLatin1String("NEXTLINE"))
-                    suppressed.insert(lineNumber + 1);
-                const bool directive = continuesDirective || line.trimmed().startsWith(QLatin1Char('#'));
-                continuesDirective = directive && line.endsWith(QLatin1Char('\\'));
-                text += (directive ? QString() : codeOf(line, lexState)) + QLatin1Char('\n');
-            }
-            std::vector<Scope> scopes;
-            QString statement;
-            int line = 1;
-            int statementLine = 1;
-            for (const QChar c : std::as_const(text)) {
-                const Scope scope = scopes.empty() ? Scope::Namespace : scopes.back();
-                if (c == QLatin1Char('{') || c == QLatin1Char(';')) {
-                    const QString declaration = stripped(statement);
-                    if (const qsizetype at = constantAt(declaration, c, scope); at >= 0) {
-                        const qsizetype inStatement = statement.size() - declaration.size() + at;
-                        const int nameLine = statementLine + int(statement.left(inStatement).count(QLatin1Char('\n')));
-                        const QString name =
-                            declaration.mid(at).section(QRegularExpression(QStringLiteral(R"(\W)")), 0, 0);
-                        if (!kConstantName.match(name).hasMatch() && !suppressed.contains(nameLine))
-                            violations.push_back({rootDir.relativeFilePath(path),
-                                                  nameLine,
-                                                  {},
-                                                  QStringLiteral("line %1: the constant %2 is not spelled kCamelCase")
-                                                      .arg(nameLine)
-                                                      .arg(name)});
-                    }
-                    if (c == QLatin1Char('{') && scope == Scope::Namespace &&
-                        kNamespaceOpening.match(declaration).hasMatch())
-                        scopes.push_back(Scope::Namespace);
-                    else if (c == QLatin1Char('{') && kClassOpening.match(declaration).hasMatch())
-                        scopes.push_back(Scope::Class);
-                    else if (c == QLatin1Char('{') && kEnumOpening.match(declaration).hasMatch())
-                        scopes.push_back(Scope::Enum);
-                    else if (c == QLatin1Char('{'))
-                        scopes.push_back(Scope::Block); // a function's body, a lambda's, an initializer
-                    statement.clear();
-                } else if (c == QLatin1Char('}')) {
-                    if (!scopes.empty())
-                        scopes.pop_back();
-                    statement.clear();
-                } else {
-                    if (statement.isEmpty())
-                        statementLine = line;
-                    statement += c;
-                }
-                if (c == QLatin1Char('\n'))
-                    ++line;
-            }
+    forEachCodeFile(rootDir, folders, [&](const QString& path, const QString& source) {
+        QString text;
+        QSet<int> suppressed;
+        LexState lexState;
+        bool continuesDirective = false;
+        bool inSuppression = false;
+        int lineNumber = 0;
+        for (const QString& line : source.split(QLatin1Char('\n'))) {
+            ++lineNumber;
+            const auto marker = kSuppression.match(line);
+            const bool naming =
+                marker.hasMatch() &&
+                (!marker.hasCaptured(2) || marker.captured(2).contains(QLatin1String("readability-identifier-naming")));
+            if (naming && marker.captured(1) == QLatin1String("BEGIN"))
+                inSuppression = true;
+            if (naming && marker.captured(1) == QLatin1String("END"))
+                inSuppression = false;
+            if (inSuppression || (naming && marker.captured(1).isEmpty()))
+                suppressed.insert(lineNumber);
+            if (naming && marker.captured(1) == QLatin1String("NEXTLINE"))
+                suppressed.insert(lineNumber + 1);
+            const bool directive = continuesDirective || line.trimmed().startsWith(QLatin1Char('#'));
+            continuesDirective = directive && line.endsWith(QLatin1Char('\\'));
+            text += (directive ? QString() : codeOf(line, lexState)) + QLatin1Char('\n');
         }
-    }
+        std::vector<Scope> scopes;
+        QString statement;
+        int line = 1;
+        int statementLine = 1;
+        for (const QChar c : std::as_const(text)) {
+            const Scope scope = scopes.empty() ? Scope::Namespace : scopes.back();
+            if (c == QLatin1Char('{') || c == QLatin1Char(';')) {
+                const QString declaration = stripped(statement);
+                if (const qsizetype at = constantAt(declaration, c, scope); at >= 0) {
+                    const qsizetype inStatement = statement.size() - declaration.size() + at;
+                    const int nameLine = statementLine + int(statement.left(inStatement).count(QLatin1Char('\n')));
+                    const QString name = declaration.mid(at).section(QRegularExpression(QStringLiteral(R"(\W)")), 0, 0);
+                    if (!kConstantName.match(name).hasMatch() && !suppressed.contains(nameLine))
+                        violations.push_back({rootDir.relativeFilePath(path),
+                                              nameLine,
+                                              {},
+                                              QStringLiteral("line %1: the constant %2 is not spelled kCamelCase")
+                                                  .arg(nameLine)
+                                                  .arg(name)});
+                }
+                if (c == QLatin1Char('{') && scope == Scope::Namespace &&
+                    kNamespaceOpening.match(declaration).hasMatch())
+                    scopes.push_back(Scope::Namespace);
+                else if (c == QLatin1Char('{') && kClassOpening.match(declaration).hasMatch())
+                    scopes.push_back(Scope::Class);
+                else if (c == QLatin1Char('{') && kEnumOpening.match(declaration).hasMatch())
+                    scopes.push_back(Scope::Enum);
+                else if (c == QLatin1Char('{'))
+                    scopes.push_back(Scope::Block); // a function's body, a lambda's, an initializer
+                statement.clear();
+            } else if (c == QLatin1Char('}')) {
+                if (!scopes.empty())
+                    scopes.pop_back();
+                statement.clear();
+            } else {
+                if (statement.isEmpty())
+                    statementLine = line;
+                statement += c;
+            }
+            if (c == QLatin1Char('\n'))
+                ++line;
+        }
+    });
     return violations;
 }
 
