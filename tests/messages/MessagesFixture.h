@@ -7,6 +7,7 @@
 #include "app/EventAlertView.h"
 #include "kit/NavigationStack.h"
 #include "messages/ConversationViewController.h"
+#include "messages/MessagesController.h"
 #include "messages/MessagesView.h"
 #include "model/Account.h"
 #include "model/DirectMessageEvent.h"
@@ -16,6 +17,8 @@
 
 #include <QImage>
 #include <QTest>
+
+#include <memory>
 
 namespace messagestest {
 
@@ -47,6 +50,15 @@ protected:
             [this](const platform::Notification& n) { banners_texts_.append(n.userInfo.value("text").toString()); });
     }
     void TearDown() override {
+        // A list's sync still under way ends here: its answer would store this test's messages in
+        // the next test's store.
+        if (stack_)
+            for (messages::MessagesView* view : stack_->findChildren<messages::MessagesView*>())
+                if (view->controller()) {
+                    auto synced = std::make_shared<bool>(false);
+                    view->controller()->updater()->update(false, [synced] { *synced = true; });
+                    EXPECT_TRUE(waitFor([&] { return *synced; }));
+                }
         delete stack_;
         stack_ = nullptr;
         timelines::removeUpdaters(kDemo);
