@@ -6,6 +6,7 @@
 #include "kit/TableViewCell.h"
 #include "platform/Guarded.h"
 #include "settings/Default.h"
+#include "settings/StatusAction.h"
 #include "status/StatusFonts.h"
 
 #include <QHBoxLayout>
@@ -45,9 +46,10 @@ public:
         layout->insertWidget(0, delete_);
     }
     void configure(StatusAction action, bool editing, const QColor& tint, const QColor& text) {
-        title_->setText(gestureActionTitle(action));
+        title_->setText(settings::statusActionTitle(action));
         status::setTextColor(title_, text);
-        image_->setPixmap(kit::Icons::pixmap(gestureActionIcon(action), QSize(18, 18), tint, devicePixelRatioF()));
+        image_->setPixmap(
+            kit::Icons::pixmap(settings::statusActionSymbol(action), QSize(18, 18), tint, devicePixelRatioF()));
         delete_->configure(title_->text(), editing);
         setAccessibleName(title_->text());
     }
@@ -59,34 +61,6 @@ private:
 };
 
 } // namespace
-
-QString gestureActionTitle(StatusAction action) {
-    switch (action) {
-    case StatusAction::reply: return QStringLiteral("Reply");
-    case StatusAction::quote: return QStringLiteral("Quote");
-    case StatusAction::like: return QStringLiteral("Like");
-    case StatusAction::retweet: return QStringLiteral("Retweet");
-    case StatusAction::bookmark: return QStringLiteral("Bookmark");
-    case StatusAction::viewOnTwitter: return QStringLiteral("View on Twitter");
-    case StatusAction::showThread: return QStringLiteral("Show Thread");
-    case StatusAction::share: return QStringLiteral("Share Link");
-    }
-    return QString();
-}
-
-QString gestureActionIcon(StatusAction action) {
-    switch (action) {
-    case StatusAction::reply: return QStringLiteral("arrowshape.turn.up.left");
-    case StatusAction::quote: return QStringLiteral("quote.bubble");
-    case StatusAction::like: return QStringLiteral("heart");
-    case StatusAction::retweet: return QStringLiteral("arrow.2.squarepath");
-    case StatusAction::bookmark: return QStringLiteral("bookmark");
-    case StatusAction::viewOnTwitter: return QStringLiteral("safari");
-    case StatusAction::showThread: return QStringLiteral("list.bullet.indent");
-    case StatusAction::share: return QStringLiteral("square.and.arrow.up");
-    }
-    return QString();
-}
 
 GestureSettingViewController::GestureSettingViewController(QWidget* parent)
     : QWidget(parent),
@@ -145,7 +119,7 @@ void GestureSettingViewController::showAddSheet(int section) {
     QPushButton* button = addButton(section);
     QList<kit::AlertAction> actions;
     for (StatusAction action : addableActions(section))
-        actions.append({gestureActionTitle(action), kit::AlertActionStyle::Default,
+        actions.append({settings::statusActionTitle(action), kit::AlertActionStyle::Default,
                         platform::guarded(this, [this, section, action] { addAction(section, action); })});
     actions.append({QStringLiteral("Cancel"), kit::AlertActionStyle::Cancel, {}});
     kit::showActionSheet(button, button->rect(), QString(), actions);

@@ -12,10 +12,6 @@
 
 namespace nuvra::settings_screens {
 
-// The title and icon name of a status action, as the swipe-gesture rows show them.
-QString gestureActionTitle(settings::StatusAction action);
-QString gestureActionIcon(settings::StatusAction action);
-
 // Which actions a right and a left swipe on a status offer: two lists of at most three actions
 // (adding stops at three; a drag may still move a fourth in). Rows are added from the "Add
 // Gesture" button's sheet, deleted by their delete control in editing mode, and dragged to reorder,
