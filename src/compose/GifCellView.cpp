@@ -69,9 +69,7 @@ GifCellView::GifCellView(const Gif& gif, QNetworkAccessManager* network, QWidget
 
 // The stream goes first. A download under way ends without a word.
 GifCellView::~GifCellView() {
-    if (run_)
-        run_->owner = nullptr;
-    stream_.reset();
+    releaseStream();
     if (reply_) {
         reply_->disconnect(this);
         reply_->abort();
@@ -152,18 +150,21 @@ void GifCellView::play(const QString& file) {
 void GifCellView::stop() {
     if (!stream_)
         return;
-    run_->owner = nullptr;
-    run_.reset();
-    stream_.reset();
+    releaseStream();
     emit previewStateChanged();
 }
 
-void GifCellView::fail() {
-    failed_ = true;
+// The run is let go first, so that an event of it still queued finds no tile.
+void GifCellView::releaseStream() {
     if (run_)
         run_->owner = nullptr;
     run_.reset();
     stream_.reset();
+}
+
+void GifCellView::fail() {
+    failed_ = true;
+    releaseStream();
     frame_ = QImage();
     picture_->show();
     update();

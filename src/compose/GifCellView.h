@@ -65,6 +65,7 @@ private:
     void fetchPreview();
     void play(const QString& file);
     void stop();
+    void releaseStream();
     void fail();
     void takeNewestFrame();
 
