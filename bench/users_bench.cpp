@@ -12,7 +12,7 @@
 #include "model/Account.h"
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
-#include "platform/FreedMemory.h"
+#include "platform/HeapMemory.h"
 #include "platform/Keychain.h"
 #include "settings/StoreClasses.h"
 #include "support/BenchService.h"

@@ -1,4 +1,4 @@
-#include "platform/HeapTops.h"
+#include "platform/HeapMemory.h"
 #include "shell/ShellApplication.h"
 
 int main(int argc, char** argv) {

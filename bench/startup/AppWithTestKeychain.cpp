@@ -1,7 +1,7 @@
 // The application as `startup_bench` starts it: the program itself, with the tests' keychain in
 // place of the Secret Service (NUVRA_KEYCHAIN_BACKEND=memory, kept between processes in the file
 // NUVRA_KEYCHAIN_FILE names), so the prepared account's tokens are there at every start.
-#include "platform/HeapTops.h"
+#include "platform/HeapMemory.h"
 #include "shell/ShellApplication.h"
 #include "support/keychain/TestKeychain.h"
 

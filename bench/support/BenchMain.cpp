@@ -1,4 +1,4 @@
-#include "platform/HeapTops.h"
+#include "platform/HeapMemory.h"
 #include "platform/SystemProxyCache.h"
 #include "platform/ThreadPools.h"
 #include "platform/TlsWarmUp.h"

@@ -2,7 +2,7 @@
 
 #include "kit/ImageLoader.h"
 #include "kit/ImageView.h"
-#include "platform/FreedMemory.h"
+#include "platform/HeapMemory.h"
 
 #include <QCoreApplication>
 #include <QTimer>

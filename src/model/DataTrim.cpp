@@ -3,7 +3,7 @@
 #include "model/JsonRead.h"
 #include "model/StoreAccess.h"
 #include "platform/DispatchQueue.h"
-#include "platform/FreedMemory.h"
+#include "platform/HeapMemory.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "platform/Settings.h"

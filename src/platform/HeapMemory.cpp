@@ -1,10 +1,16 @@
-#include "platform/HeapTops.h"
+#include "platform/HeapMemory.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace nuvra::platform {
+
+void returnFreedMemory() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    malloc_trim(0);
+#endif
+}
 
 void keepHeapTopsSmall() {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

@@ -1,6 +1,13 @@
 #pragma once
 
+// The heap's hold on freed memory: what it gives back, and when.
 namespace nuvra::platform {
+
+// Gives the memory the heap keeps of freed blocks back to the system, in every thread's arena:
+// the allocator otherwise holds it for later allocations, and the process stays as large as it
+// ever was. A pass over the free blocks (a millisecond or so for a heap of 100 MB): for after work
+// that freed much (a trim of the stored data, a closed screen), not for every turn. Any thread.
+void returnFreedMemory();
 
 // Has every thread's heap give back the free memory at its top beyond 1 MB as it frees, rather
 // than keeping as much as the largest block freed so far. glibc's default raises that limit with
