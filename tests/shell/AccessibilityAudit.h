@@ -20,12 +20,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace a11ytest {
 
@@ -153,37 +155,49 @@ inline QStringList undrawnFocus(QWidget* root) {
     QStringList findings;
     QWidget* window = root->window();
     const QSet<const QWidget*> chain = tabChain(window);
-    QWidget* before = QApplication::focusWidget();
+    const QPointer<QWidget> before = QApplication::focusWidget();
     // What a press of the Tab key marks on its window: the focus now follows the keyboard.
     window->setAttribute(Qt::WA_KeyboardFocusChange);
-    QList<QWidget*> widgets = root->findChildren<QWidget*>();
-    widgets.prepend(root);
+    // Each picture lets events through: a reply that lands meanwhile may rebuild part of the screen
+    // and delete controls listed here.
+    QList<QPointer<QWidget>> widgets;
+    widgets << root;
+    for (QWidget* child : root->findChildren<QWidget*>())
+        widgets << child;
     QSet<const QWidget*> seen;
-    for (QWidget* widget : std::as_const(widgets)) {
-        if (!widget->isVisible() || !widget->isEnabled() || !isControl(widget) || widget->isWindow() ||
+    for (const QPointer<QWidget>& widget : std::as_const(widgets)) {
+        if (!widget || !widget->isVisible() || !widget->isEnabled() || !isControl(widget) || widget->isWindow() ||
             qobject_cast<QScrollBar*>(widget))
             continue;
-        QWidget* target = widget;
+        QPointer<QWidget> target = widget.data();
         while (target->focusProxy())
             target = target->focusProxy();
         if (!chain.contains(target) || seen.contains(target) || !target->isVisible())
             continue;
         seen.insert(target);
-        const auto picture = [target] {
+        // None when the control went while events were let through.
+        const auto picture = [&target]() -> std::optional<QImage> {
             QCoreApplication::processEvents();
-            QWidget* around = target->parentWidget() ? target->parentWidget() : target;
+            if (!target)
+                return std::nullopt;
+            QWidget* around = target->parentWidget() ? target->parentWidget() : target.data();
             const QRect area =
                 around == target ? target->rect() : target->geometry().adjusted(-4, -4, 4, 4) & around->rect();
             return around->grab(area).toImage();
         };
         target->clearFocus();
-        const QImage without = picture();
+        const std::optional<QImage> without = picture();
+        if (!without)
+            continue;
         target->setFocus(Qt::TabFocusReason);
         if (!target->hasFocus()) {
             findings << describe(target) + QStringLiteral(": takes no focus");
             continue;
         }
-        if (picture() == without)
+        const std::optional<QImage> with = picture();
+        if (!with)
+            continue;
+        if (*with == *without)
             findings << describe(target) + QStringLiteral(": the focus is not drawn");
         target->clearFocus();
     }
