@@ -1,6 +1,7 @@
 #include "compose/CameraCapture.h"
 
 #include "compose/AttachmentFiles.h"
+#include "compose/FrameStreamRun.h"
 #include "compose/VideoTools.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -10,44 +11,6 @@
 #include <QTimer>
 
 namespace nuvra::compose {
-
-// What a run of the camera's stream reaches the capture through. One a run; the capture drops it
-// when the run stops, so a hop still queued finds it gone.
-struct CameraFrames {
-    CameraCapture* owner = nullptr; // main thread only
-
-    static void deliverFrame(const std::weak_ptr<CameraFrames>& weak) {
-        if (const auto frames = weak.lock(); frames && frames->owner)
-            frames->owner->takeNewestFrame();
-    }
-    static void deliverFailure(const std::weak_ptr<CameraFrames>& weak, const QString& message) {
-        if (const auto frames = weak.lock(); frames && frames->owner)
-            frames->owner->fail(message);
-    }
-};
-
-namespace {
-
-// GStreamer's threads: a waiting frame and an error or the end of the stream go to the main thread.
-FrameStreamEvents streamEvents(const std::weak_ptr<CameraFrames>& weak) {
-    FrameStreamEvents events;
-    events.frameWaiting = [weak] { platform::runOnMain([weak] { CameraFrames::deliverFrame(weak); }); };
-    events.failed = [weak](const QString& text, const char* debug) {
-        qCWarning(lcCompose) << "camera:" << text << (debug ? debug : "");
-        platform::runOnMain([weak, text] {
-            CameraFrames::deliverFailure(weak, text.isEmpty()
-                                                   ? CameraCapture::tr("The camera cannot start.")
-                                                   : CameraCapture::tr("The camera cannot start: %1").arg(text));
-        });
-    };
-    events.ended = [weak] {
-        platform::runOnMain(
-            [weak] { CameraFrames::deliverFailure(weak, CameraCapture::tr("The camera stopped sending pictures.")); });
-    };
-    return events;
-}
-
-} // namespace
 
 QString configuredCameraSource() {
     const QString fromEnvironment = qEnvironmentVariable("NUVRA_CAMERA_SOURCE").trimmed();
@@ -88,6 +51,22 @@ void CameraCapture::setStartTimeout(int ms) {
     startTimeout_->setInterval(ms);
 }
 
+// GStreamer's threads: a waiting frame and an error or the end of the stream go to the main thread.
+FrameStreamEvents CameraCapture::streamEvents(const std::weak_ptr<Run>& run) {
+    FrameStreamEvents events;
+    events.frameWaiting = [run] { Run::onMain(run, [](CameraCapture& capture) { capture.takeNewestFrame(); }); };
+    events.failed = [run](const QString& text, const char* debug) {
+        qCWarning(lcCompose) << "camera:" << text << (debug ? debug : "");
+        Run::onMain(run, [text](CameraCapture& capture) {
+            capture.fail(text.isEmpty() ? tr("The camera cannot start.") : tr("The camera cannot start: %1").arg(text));
+        });
+    };
+    events.ended = [run] {
+        Run::onMain(run, [](CameraCapture& capture) { capture.fail(tr("The camera stopped sending pictures.")); });
+    };
+    return events;
+}
+
 void CameraCapture::start() {
     platform::assertMainThread("CameraCapture::start");
     if (stream_ || !error_.isEmpty())
@@ -101,7 +80,7 @@ void CameraCapture::start() {
         fail(tr("The camera cannot start."));
         return;
     }
-    auto frames = std::make_shared<CameraFrames>();
+    auto frames = std::make_shared<Run>();
     QString text;
     std::unique_ptr<FrameStream> stream = tools->openCameraStream(source_, streamEvents(frames), &text);
     if (!stream) {
@@ -115,8 +94,7 @@ void CameraCapture::start() {
     startTimeout_->start();
     if (!stream_->play()) {
         // The source's own error, posted while the state changed, is queued ahead of this one.
-        std::weak_ptr<CameraFrames> weak = shared_;
-        platform::runOnMain([weak] { CameraFrames::deliverFailure(weak, tr("The camera cannot start.")); });
+        Run::onMain(shared_, [](CameraCapture& capture) { capture.fail(tr("The camera cannot start.")); });
     }
 }
 

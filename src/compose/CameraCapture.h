@@ -13,7 +13,9 @@ class QTimer;
 namespace nuvra::compose {
 
 class FrameStream;
-struct CameraFrames;
+struct FrameStreamEvents;
+template <class Owner>
+struct FrameStreamRun;
 
 // Where the camera's pictures come from: a GStreamer source description ("v4l2src
 // device=/dev/video2", "videotestsrc pattern=ball"). NUVRA_CAMERA_SOURCE when set, else the
@@ -64,12 +66,13 @@ signals:
     void failed(const QString& message);
 
 private:
-    friend struct CameraFrames;
+    using Run = FrameStreamRun<CameraCapture>;
+    static FrameStreamEvents streamEvents(const std::weak_ptr<Run>& run);
     void takeNewestFrame();
     void fail(const QString& message);
 
     QString source_;
-    std::shared_ptr<CameraFrames> shared_; // this run's hand-over; none while stopped
+    std::shared_ptr<Run> shared_; // this run's hand-over; none while stopped
     std::unique_ptr<FrameStream> stream_;
     QImage frame_;
     QString error_;

@@ -1,6 +1,7 @@
 #include "compose/GifCellView.h"
 
 #include "app/Theme.h"
+#include "compose/FrameStreamRun.h"
 #include "compose/GifPreviewCache.h"
 #include "compose/VideoTools.h"
 #include "kit/ImageView.h"
@@ -14,45 +15,9 @@
 
 namespace nuvra::compose {
 
-// What a run of a tile's stream reaches the tile through. One a run; the tile drops it when the
-// run stops, so a hop still queued finds it gone.
-struct GifPreviewRun {
-    GifCellView* owner = nullptr; // main thread only
-
-    static GifCellView* ownerOf(const std::weak_ptr<GifPreviewRun>& weak) {
-        const auto run = weak.lock();
-        return run ? run->owner : nullptr;
-    }
-    static void deliverFrame(const std::weak_ptr<GifPreviewRun>& weak) {
-        if (GifCellView* cell = ownerOf(weak))
-            cell->takeNewestFrame();
-    }
-    static void deliverFailure(const std::weak_ptr<GifPreviewRun>& weak) {
-        if (GifCellView* cell = ownerOf(weak))
-            cell->fail();
-    }
-    // The end: it plays on from the start.
-    static void deliverEnd(const std::weak_ptr<GifPreviewRun>& weak) {
-        if (GifCellView* cell = ownerOf(weak))
-            cell->stream_->rewind();
-    }
-};
-
 namespace {
 
 constexpr qreal kCornerRadius = 4;
-
-// GStreamer's threads: each event goes to the main thread, and nothing there is waited for.
-FrameStreamEvents previewEvents(const std::weak_ptr<GifPreviewRun>& weak) {
-    FrameStreamEvents events;
-    events.frameWaiting = [weak] { platform::runOnMain([weak] { GifPreviewRun::deliverFrame(weak); }); };
-    events.failed = [weak](const QString& text, const char* debug) {
-        qCDebug(lcCompose) << "GIF preview:" << text << (debug ? debug : "");
-        platform::runOnMain([weak] { GifPreviewRun::deliverFailure(weak); });
-    };
-    events.ended = [weak] { platform::runOnMain([weak] { GifPreviewRun::deliverEnd(weak); }); };
-    return events;
-}
 
 } // namespace
 
@@ -124,13 +89,26 @@ void GifCellView::fetchPreview() {
     });
 }
 
+// GStreamer's threads: each event goes to the main thread. At its end the preview plays on from
+// the start.
+FrameStreamEvents GifCellView::streamEvents(const std::weak_ptr<Run>& run) {
+    FrameStreamEvents events;
+    events.frameWaiting = [run] { Run::onMain(run, [](GifCellView& cell) { cell.takeNewestFrame(); }); };
+    events.failed = [run](const QString& text, const char* debug) {
+        qCDebug(lcCompose) << "GIF preview:" << text << (debug ? debug : "");
+        Run::onMain(run, [](GifCellView& cell) { cell.fail(); });
+    };
+    events.ended = [run] { Run::onMain(run, [](GifCellView& cell) { cell.stream_->rewind(); }); };
+    return events;
+}
+
 void GifCellView::play(const QString& file) {
     VideoToolsModule* tools = videoToolsModule();
     if (!tools)
         return;
-    auto run = std::make_shared<GifPreviewRun>();
+    auto run = std::make_shared<Run>();
     QString error;
-    std::unique_ptr<FrameStream> stream = tools->openVideoFileStream(file, previewEvents(run), &error);
+    std::unique_ptr<FrameStream> stream = tools->openVideoFileStream(file, streamEvents(run), &error);
     if (!stream) {
         qCDebug(lcCompose) << "GIF preview:" << error;
         fail();
@@ -141,8 +119,7 @@ void GifCellView::play(const QString& file) {
     stream_ = std::move(stream);
     if (!stream_->play()) {
         // Behind the error the pipeline posted, if it did.
-        std::weak_ptr<GifPreviewRun> weak = run_;
-        platform::runOnMain([weak] { GifPreviewRun::deliverFailure(weak); });
+        Run::onMain(run_, [](GifCellView& cell) { cell.fail(); });
     }
     emit previewStateChanged();
 }

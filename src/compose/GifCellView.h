@@ -18,7 +18,9 @@ class ImageView;
 namespace nuvra::compose {
 
 class FrameStream;
-struct GifPreviewRun;
+struct FrameStreamEvents;
+template <class Owner>
+struct FrameStreamRun;
 
 // One tile of the GIF grid. It shows the GIF's picture until the GIF's MPEG-4 preview plays, and
 // plays that preview muted and in a loop while the grid tells it that it is displayed; out of view
@@ -60,7 +62,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend struct GifPreviewRun;
+    using Run = FrameStreamRun<GifCellView>;
+    static FrameStreamEvents streamEvents(const std::weak_ptr<Run>& run);
 
     void fetchPreview();
     void play(const QString& file);
@@ -74,7 +77,7 @@ private:
     kit::ImageView* picture_;
     QPointer<QNetworkReply> reply_;
     std::unique_ptr<FrameStream> stream_;
-    std::shared_ptr<GifPreviewRun> run_; // this stream's hand-over; none while stopped
+    std::shared_ptr<Run> run_; // this stream's hand-over; none while stopped
     QImage frame_;
     QColor background_;
     bool displayed_ = false;
