@@ -16,9 +16,11 @@
 #include "layout/InterfaceIdiom.h"
 #include "platform/LogCategories.h"
 #include "platform/LogSink.h"
+#include "platform/Settings.h"
 #include "platform/SystemProxyCache.h"
 #include "platform/ThreadPools.h"
 #include "platform/TlsWarmUp.h"
+#include "status/DateTexts.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -81,6 +83,9 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
         return false;
     }
     StartupTrace::mark("launch sequence done");
+    // The first rows' ages find their formatters made while the window is built.
+    if (platform::settings::dateFormat() == QLatin1String("relative"))
+        status::prepareRelativeDateTexts();
     if (!layout::settleInterfaceIdiomAtLaunch(options_.idiom))
         qCWarning(lcApp).noquote() << "--idiom takes desktop, tablet or phone, not"
                                    << options_.idiom.value_or(QString());

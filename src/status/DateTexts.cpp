@@ -1,57 +1,21 @@
 #include "status/DateTexts.h"
 
 #include "platform/MainThread.h"
+#include "platform/ThreadPools.h"
 
 #include <QHash>
+#include <iterator>
 #include <memory>
-#include <unicode/measfmt.h>
+#include <mutex>
+#include <optional>
+#include <unicode/decimfmt.h>
 #include <unicode/measunit.h>
-#include <unicode/measure.h>
+#include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
 
 namespace nuvra::status {
 
 namespace {
-
-struct Formatters {
-    std::unique_ptr<icu::MeasureFormat> measure;
-    std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
-    // Texts made, by signed count and unit: every row of a column formats its age, mostly to one
-    // of a few texts, and one ICU format costs more than the rest of filling the row's labels.
-    QHash<qint64, QString> texts;
-};
-
-icu::Locale icuLocale(const QLocale& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale result = icu::Locale::forLanguageTag(locale.bcp47Name().toLatin1().constData(), status);
-    return U_SUCCESS(status) ? result : icu::Locale::getRoot();
-}
-
-// Made once per locale; a locale ICU cannot serve leaves the pointers empty.
-Formatters& formattersFor(const QLocale& locale) {
-    platform::assertMainThread("relativeDateText");
-    static QHash<QString, std::shared_ptr<Formatters>> cache;
-    const QString key = locale.bcp47Name();
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
-        return **found;
-    auto formatters = std::make_shared<Formatters>();
-    const icu::Locale where = icuLocale(locale);
-    UErrorCode status = U_ZERO_ERROR;
-    formatters->measure = std::make_unique<icu::MeasureFormat>(where, UMEASFMT_WIDTH_NARROW, status);
-    if (U_FAILURE(status))
-        formatters->measure.reset();
-    status = U_ZERO_ERROR;
-    formatters->relative = std::make_unique<icu::RelativeDateTimeFormatter>(where, nullptr, UDAT_STYLE_NARROW,
-                                                                            UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
-        formatters->relative.reset();
-    cache.insert(key, formatters);
-    return *formatters;
-}
-
-QString fromIcu(const icu::UnicodeString& text) {
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 struct Unit {
     qint64 seconds;
@@ -67,6 +31,49 @@ const Unit kUnits[] = {
     {1, &icu::MeasureUnit::getSecond, UDAT_REL_UNIT_SECOND, "%1s"},
 };
 
+constexpr int kUnitCount = int(std::size(kUnits));
+
+struct Formatters {
+    // The narrow "5h" of each unit, as ICU's MeasureFormat formats it. That makes a number
+    // formatter for the unit anew for every text (its unit names read again); one kept for each
+    // unit is made once and, used a few times, compiled.
+    std::optional<icu::number::LocalizedNumberFormatter> ages[kUnitCount];
+    std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
+    // Texts made, by signed count and unit: every row of a column formats its age, mostly to one
+    // of a few texts, and one ICU format costs more than the rest of filling the row's labels.
+    QHash<qint64, QString> texts;
+};
+
+icu::Locale icuLocale(const QLocale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale result = icu::Locale::forLanguageTag(locale.bcp47Name().toLatin1().constData(), status);
+    return U_SUCCESS(status) ? result : icu::Locale::getRoot();
+}
+
+// A locale ICU cannot serve leaves them empty.
+std::shared_ptr<Formatters> makeFormatters(const QLocale& locale) {
+    auto formatters = std::make_shared<Formatters>();
+    const icu::Locale where = icuLocale(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    // The locale's decimal format, as a MeasureFormat formats its numbers with.
+    const std::unique_ptr<icu::NumberFormat> numbers(icu::NumberFormat::createInstance(where, status));
+    const auto* decimal = U_SUCCESS(status) ? dynamic_cast<const icu::DecimalFormat*>(numbers.get()) : nullptr;
+    const icu::number::LocalizedNumberFormatter* plain = decimal ? decimal->toNumberFormatter(status) : nullptr;
+    if (plain && U_SUCCESS(status))
+        for (int i = 0; i < kUnitCount; ++i)
+            formatters->ages[i] = plain->unit(kUnits[i].measureUnit()).unitWidth(UNUM_UNIT_WIDTH_NARROW);
+    status = U_ZERO_ERROR;
+    formatters->relative = std::make_unique<icu::RelativeDateTimeFormatter>(where, nullptr, UDAT_STYLE_NARROW,
+                                                                            UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        formatters->relative.reset();
+    return formatters;
+}
+
+QString fromIcu(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
 QString formatRelative(const Formatters& formatters, qint64 seconds, qint64 count, const Unit& unit,
                        const QLocale& locale) {
     UErrorCode status = U_ZERO_ERROR;
@@ -75,14 +82,57 @@ QString formatRelative(const Formatters& formatters, qint64 seconds, qint64 coun
         formatters.relative->formatNumeric(double(count), unit.relativeUnit, text, status);
         if (U_SUCCESS(status))
             return fromIcu(text);
-    } else if (seconds >= 0 && formatters.measure) {
-        const icu::Measure measure(icu::Formattable(int64_t(count)), new icu::MeasureUnit(unit.measureUnit()), status);
-        icu::FieldPosition position;
-        formatters.measure->formatMeasures(&measure, 1, text, position, status);
+    } else if (const auto& age = formatters.ages[&unit - kUnits]; seconds >= 0 && age) {
+        text = age->formatDouble(double(count), status).toString(status);
         if (U_SUCCESS(status))
             return fromIcu(text);
     }
     return QString::fromLatin1(unit.fallback).arg(locale.toString(seconds < 0 ? -count : count));
+}
+
+// The formatters of one locale made on a worker: whichever of it and the main thread comes first
+// makes them, and the main thread waits for a worker that has begun.
+struct MadeAhead {
+    explicit MadeAhead(const QLocale& locale) : locale(locale), key(locale.bcp47Name()) {}
+
+    void make(bool warmUp) {
+        std::call_once(once, [this, warmUp] {
+            formatters = makeFormatters(locale);
+            // What ICU makes on a formatter's first uses (an age formatter is compiled on its
+            // third) is made here as well.
+            if (warmUp)
+                for (const Unit& unit : kUnits) {
+                    for (int count = 1; count <= 3; ++count)
+                        formatRelative(*formatters, unit.seconds * count, count, unit, locale);
+                    formatRelative(*formatters, -unit.seconds, 1, unit, locale);
+                }
+        });
+    }
+
+    const QLocale locale;
+    const QString key;
+    std::once_flag once;
+    std::shared_ptr<Formatters> formatters;
+};
+
+// Main thread only: the formatters made, by locale, and those being made ahead.
+QHash<QString, std::shared_ptr<Formatters>> madeFormatters;
+QHash<QString, std::shared_ptr<MadeAhead>> madeAhead;
+
+Formatters& formattersFor(const QLocale& locale) {
+    platform::assertMainThread("relativeDateText");
+    const QString key = locale.bcp47Name();
+    if (const auto found = madeFormatters.constFind(key); found != madeFormatters.constEnd())
+        return **found;
+    std::shared_ptr<Formatters> formatters;
+    if (const std::shared_ptr<MadeAhead> ahead = madeAhead.take(key)) {
+        ahead->make(false);
+        formatters = ahead->formatters;
+    } else {
+        formatters = makeFormatters(locale);
+    }
+    madeFormatters.insert(key, formatters);
+    return *formatters;
 }
 
 } // namespace
@@ -105,6 +155,15 @@ QString relativeDateText(qint64 seconds, const QLocale& locale) {
     const QString text = formatRelative(formatters, seconds, count, *unit, locale);
     formatters.texts.insert(textKey, text);
     return text;
+}
+
+void prepareRelativeDateTexts(const QLocale& locale) {
+    platform::assertMainThread("prepareRelativeDateTexts");
+    if (madeAhead.contains(locale.bcp47Name()) || madeFormatters.contains(locale.bcp47Name()))
+        return;
+    auto ahead = std::make_shared<MadeAhead>(locale);
+    madeAhead.insert(ahead->key, ahead);
+    platform::startPoolWork(platform::QualityOfService::UserInitiated, [ahead] { ahead->make(true); });
 }
 
 QString absoluteDateText(const QDateTime& date, const QLocale& locale) {

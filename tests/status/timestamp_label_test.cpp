@@ -1,9 +1,14 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/SettingsKeys.h"
+#include "status/DateTexts.h"
 #include "status/TimestampLabel.h"
 
 #include <gtest/gtest.h>
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
+#include <vector>
 
 using nuvra::status::TimestampLabel;
 
@@ -63,6 +68,47 @@ TEST_F(TimestampFixture, RelativeShowsTheLargestNonZeroUnitOnlyInTheLocalesOwnWo
         label.setLocale(russian);
         label.updateText();
         EXPECT_EQ(label.text(), QString::fromUtf8(c.russian));
+    }
+}
+
+// An age reads as ICU's narrow measure of its unit in the locale, whether the locale's formatters
+// were made ahead on a worker (as a start makes the system locale's) or on first use.
+TEST(RelativeDateText, AgesReadAsTheLocalesNarrowMeasureWhereverTheirFormattersWereMade) {
+    const QLocale madeAhead[] = {QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Japanese, QLocale::Japan),
+                                 QLocale(QLocale::Arabic, QLocale::Egypt)};
+    for (const QLocale& locale : madeAhead)
+        nuvra::status::prepareRelativeDateTexts(locale);
+    const QLocale madeOnUse[] = {QLocale(QLocale::Hindi, QLocale::India), QLocale(QLocale::Polish, QLocale::Poland)};
+    // Counts below the next unit up; days never become weeks.
+    struct Unit {
+        qint64 seconds;
+        icu::MeasureUnit (*unit)();
+        std::vector<qint64> counts;
+    };
+    const Unit units[] = {{86400, &icu::MeasureUnit::getDay, {1, 2, 5, 21, 400, 1234, 100000}},
+                          {3600, &icu::MeasureUnit::getHour, {1, 2, 5, 11, 23}},
+                          {60, &icu::MeasureUnit::getMinute, {1, 2, 5, 21, 59}},
+                          {1, &icu::MeasureUnit::getSecond, {0, 1, 2, 5, 21, 59}}};
+    std::vector<QLocale> locales(std::begin(madeAhead), std::end(madeAhead));
+    locales.insert(locales.end(), std::begin(madeOnUse), std::end(madeOnUse));
+    for (const QLocale& locale : locales) {
+        SCOPED_TRACE(locale.bcp47Name().toStdString());
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::MeasureFormat measures(
+            icu::Locale::forLanguageTag(locale.bcp47Name().toLatin1().constData(), status), UMEASFMT_WIDTH_NARROW,
+            status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        for (const Unit& unit : units)
+            for (const qint64 count : unit.counts) {
+                icu::UnicodeString expected;
+                icu::FieldPosition position;
+                const icu::Measure measure(icu::Formattable(int64_t(count)), new icu::MeasureUnit(unit.unit()), status);
+                measures.formatMeasures(&measure, 1, expected, position, status);
+                ASSERT_TRUE(U_SUCCESS(status));
+                EXPECT_EQ(nuvra::status::relativeDateText(count * unit.seconds, locale),
+                          QString(reinterpret_cast<const QChar*>(expected.getBuffer()), expected.length()))
+                    << count << " of " << unit.seconds << " s";
+            }
     }
 }
 
