@@ -54,8 +54,6 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
       verifiedBadge_(makeVerifiedBadge(contentView(), kVerifiedSide, devicePixelRatioF())),
       retweetedByMe_(makeMark(contentView())),
       likedByMe_(makeMark(contentView())),
-      quoted_(new QuotedStatusView(contentView())),
-      mediaView_(new StatusMediaView(contentView())),
       actionBar_(new QWidget(contentView())),
       replyButton_(new ToggleButton(QStringLiteral("arrowshape.turn.up.left"))),
       quoteButton_(new ToggleButton(QStringLiteral("quote.bubble"))),
@@ -65,8 +63,6 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
     verifiedBadge_->hide();
     hideRowPlacedPart(inReplyTo_);
     hideRowPlacedPart(retweetedBy_);
-    hideRowPlacedPart(quoted_);
-    hideRowPlacedPart(mediaView_);
     for (ToggleButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_}) {
         button->setParent(actionBar_);
         button->resize(kToggleSide, kToggleSide);
@@ -98,11 +94,9 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
 
     avatar_->setCursor(Qt::PointingHandCursor);
     new TapRecognizer(avatar_, [this] { didTapUserAvatar(); });
-    routeStatusMediaTaps(this, mediaView_, quoted_);
     new TapRecognizer(
         inReplyTo_->label(), [this] { didTapInReplyTo(); }, false);
     new TapRecognizer(retweetedBy_, [this] { didTapRetweetedBy(); });
-    new TapRecognizer(quoted_, [this] { didTapQuotedTweet(); });
 
     connect(likeButton_->button(), &QAbstractButton::clicked, this, [this] { didPressLike(); });
     connect(retweetButton_->button(), &QAbstractButton::clicked, this, [this] { didPressRetweet(); });
@@ -131,29 +125,60 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
 
 StatusTableViewCell::~StatusTableViewCell() = default;
 
+QuotedStatusView* StatusTableViewCell::quoted() {
+    if (!quoted_) {
+        quoted_ = new QuotedStatusView(contentView());
+        quoted_->setImageDelegate(this);
+        new TapRecognizer(quoted_, [this] { didTapQuotedTweet(); });
+        addRowPart(quoted_, mediaView_);
+    }
+    return quoted_;
+}
+
+StatusMediaView* StatusTableViewCell::mediaView() {
+    if (!mediaView_) {
+        mediaView_ = new StatusMediaView(contentView());
+        mediaView_->singleImageDisplayMode = singleImageDisplayMode_;
+        mediaView_->setDelegate(this);
+        addRowPart(mediaView_, nullptr);
+    }
+    return mediaView_;
+}
+
+// A part made after the row keeps its place among the row's parts, ahead of `next` (or the action
+// bar): the order a screen reader walks them in. It waits hidden for its frame, with its style,
+// theme and text size already there to measure it by, as the row's own parts have them.
+void StatusTableViewCell::addRowPart(QWidget* part, QWidget* next) {
+    part->stackUnder(next ? next : actionBar_);
+    hideRowPlacedPart(part);
+    part->ensurePolished();
+}
+
 void StatusTableViewCell::applyLayout() {
     layout_ = currentStatusCellLayout();
     showsActionBar_ = platform::settings::showTweetActions();
     actionBar_->setVisible(showsActionBar_);
     switch (layout_) {
     case StatusCellLayout::regular:
-        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
+        singleImageDisplayMode_ = StatusMediaView::DisplayMode::fit;
         separatorInset_ = kRegularSeparatorInset;
         mediaViewHeight_ = kDefaultMediaHeightPerWidth;
         break;
     case StatusCellLayout::wide:
-        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
+        singleImageDisplayMode_ = StatusMediaView::DisplayMode::fit;
         separatorInset_ = 0;
         mediaViewHeight_ = kDefaultMediaHeightPerWidth;
         break;
     case StatusCellLayout::compact:
-        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
+        singleImageDisplayMode_ = StatusMediaView::DisplayMode::fill;
         separatorInset_ = 0;
         mediaViewHeight_.reset();
         break;
     }
     if (!fullsizeMediaSetting())
-        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
+        singleImageDisplayMode_ = StatusMediaView::DisplayMode::fill;
+    if (mediaView_)
+        mediaView_->singleImageDisplayMode = singleImageDisplayMode_;
     SwipableTableViewCell::contentView()->setSeparatorInset(separatorInset_);
 }
 
@@ -167,16 +192,23 @@ void StatusTableViewCell::configure(const model::Status& rowStatus) {
     showStatusAuthor(author, avatar_, name_, screenName_);
     inReplyTo_->setVisible(inReplyTo_->label()->configure(status));
     timestamp_->setDate(status.timestamp());
-    showQuotedStatus(quoted_, status);
+    if (const model::Status quotedStatus = status.quotedStatus(); !quotedStatus.isNull()) {
+        quoted()->configure(quotedStatus);
+        quoted_->show();
+    } else if (quoted_) {
+        quoted_->hide();
+    }
 
     const auto media = status.mediaEntities();
     if (media.isEmpty()) {
-        mediaView_->hide();
+        if (mediaView_)
+            mediaView_->hide();
     } else {
-        mediaView_->show();
-        if (mediaView_->singleImageDisplayMode == StatusMediaView::DisplayMode::fit && mediaViewHeight_)
+        StatusMediaView* strip = mediaView();
+        strip->show();
+        if (strip->singleImageDisplayMode == StatusMediaView::DisplayMode::fit && mediaViewHeight_)
             mediaViewHeight_ = mediaHeightPerWidth(media);
-        mediaView_->configure(media, author.isNull() ? QString() : author.screenName());
+        strip->configure(media, author.isNull() ? QString() : author.screenName());
     }
 
     showMark(retweetedByMe_, status.retweetedByMe());
@@ -290,7 +322,8 @@ void StatusTableViewCell::didSelectImage(EntityImageView*, int index, const QLis
 
 void StatusTableViewCell::prepareForReuse() {
     SwipableTableViewCell::prepareForReuse();
-    mediaView_->clearImages();
+    if (mediaView_)
+        mediaView_->clearImages();
 }
 
 void StatusTableViewCell::markIcons(const QColor& tint) {
@@ -359,8 +392,8 @@ const StatusCellFrames& StatusTableViewCell::framesForWidth(int width) const {
     in.likedByMe = !likedByMe_->isHidden();
     in.retweetedByMe = !retweetedByMe_->isHidden();
     in.showInReplyTo = !inReplyTo_->isHidden();
-    in.showQuoted = !quoted_->isHidden();
-    in.showMedia = !mediaView_->isHidden();
+    in.showQuoted = quoted_ && !quoted_->isHidden();
+    in.showMedia = mediaView_ && !mediaView_->isHidden();
     in.showRetweetedBy = !retweetedBy_->isHidden();
     in.showActionBar = showsActionBar_;
     in.mediaHeightMultiplier = mediaViewHeight_.value_or(kDefaultMediaHeightPerWidth);
@@ -448,8 +481,10 @@ void StatusTableViewCell::applyFrames() {
     screenName_->setGeometry(f.screenName);
     setGeometryIfShown(inReplyTo_, f.inReplyTo);
     text_->setGeometry(f.text);
-    setGeometryIfShown(quoted_, f.quoted);
-    setGeometryIfShown(mediaView_, f.media);
+    if (quoted_)
+        setGeometryIfShown(quoted_, f.quoted);
+    if (mediaView_)
+        setGeometryIfShown(mediaView_, f.media);
     setGeometryIfShown(retweetedBy_, f.retweetedBy);
     actionBar_->setGeometry(f.actionBar);
     const ToggleButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_};

@@ -65,8 +65,10 @@ public:
     kit::ImageView* verifiedBadge() const { return verifiedBadge_; }
     kit::ImageView* retweetedByMe() const { return retweetedByMe_; }
     kit::ImageView* likedByMe() const { return likedByMe_; }
-    QuotedStatusView* quoted() const { return quoted_; }
-    StatusMediaView* mediaView() const { return mediaView_; }
+    // The quoted status's box and the media strip, made when first asked for: most rows show
+    // neither, and a row made for one of those has no need of them.
+    QuotedStatusView* quoted();
+    StatusMediaView* mediaView();
     QWidget* actionBar() const { return actionBar_; }
     ToggleButton* replyButton() const { return replyButton_; }
     ToggleButton* quoteButton() const { return quoteButton_; }
@@ -131,6 +133,7 @@ private:
     // A like or retweet answered: the mark beside the name and the action button follow `marked`.
     void setMarked(kit::ImageView* mark, ToggleButton* button, bool marked, bool animated);
     void applyMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked);
+    void addRowPart(QWidget* part, QWidget* next);
     void invalidateLayout();
     bool liesOutOfSight() const;
     void applyFrames();
@@ -161,8 +164,10 @@ private:
     QColor markTint_;
     MarkPicture retweetedMarkPicture_;
     MarkPicture likedMarkPicture_;
-    QuotedStatusView* quoted_;
-    StatusMediaView* mediaView_;
+    // Null until a row needs them (see quoted() and mediaView()).
+    QuotedStatusView* quoted_ = nullptr;
+    StatusMediaView* mediaView_ = nullptr;
+    StatusMediaView::DisplayMode singleImageDisplayMode_ = StatusMediaView::DisplayMode::fit;
     QWidget* actionBar_;
     ToggleButton* replyButton_;
     ToggleButton* quoteButton_;
