@@ -256,6 +256,15 @@ TEST_P(LayoutTest, TheActionBarFollowsShowTweetActionsAndIsOffUntilChosen) {
     EXPECT_TRUE(without.actionBar.isEmpty());
     EXPECT_EQ(without.height, std::max(without.body.bottom() + 1 + bottomInset, 12 + 48 + 12));
     EXPECT_EQ(without.body.bottom(), without.text.bottom());
+    // Asked for without actions shown, the bar stays hidden and its toggles hold the row's state.
+    StatusTableViewCell likedRow;
+    likedRow.configure(likedRetweet());
+    showAt(likedRow, kWidth);
+    EXPECT_TRUE(likedRow.likeButton()->isActive());
+    EXPECT_FALSE(likedRow.retweetButton()->isActive());
+    EXPECT_TRUE(likedRow.actionBar()->isHidden());
+    likedRow.setLiked(false, false);
+    EXPECT_FALSE(likedRow.likeButton()->isActive());
 
     setTweetActions(true);
     StatusTableViewCell actionsRow;
