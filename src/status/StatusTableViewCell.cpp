@@ -53,37 +53,13 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
       retweetedBy_(new RetweetedByView(contentView())),
       verifiedBadge_(makeVerifiedBadge(contentView(), kVerifiedSide, devicePixelRatioF())),
       retweetedByMe_(makeMark(contentView())),
-      likedByMe_(makeMark(contentView())),
-      quoted_(new QuotedStatusView(contentView())),
-      mediaView_(new StatusMediaView(contentView())),
-      actionBar_(new QWidget(contentView())),
-      replyButton_(new ToggleButton(QStringLiteral("arrowshape.turn.up.left"))),
-      quoteButton_(new ToggleButton(QStringLiteral("quote.bubble"))),
-      retweetButton_(new ToggleButton(QStringLiteral("arrow.2.squarepath"))),
-      likeButton_(new ToggleButton(QStringLiteral("heart"), QStringLiteral("heart.fill"))) {
+      likedByMe_(makeMark(contentView())) {
     textAttributes_.lineSpacing = 1.2;
     verifiedBadge_->hide();
     hideRowPlacedPart(inReplyTo_);
     hideRowPlacedPart(retweetedBy_);
-    hideRowPlacedPart(quoted_);
-    hideRowPlacedPart(mediaView_);
-    for (ToggleButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_}) {
-        button->setParent(actionBar_);
-        button->resize(kToggleSide, kToggleSide);
-        button->button()->setImageInset(kToggleImageInset);
-    }
-    replyButton_->button()->setAccessibleName(tr("Reply"));
-    quoteButton_->button()->setAccessibleName(tr("Quote"));
-    retweetButton_->button()->setAccessibleName(tr("Retweet"));
-    likeButton_->button()->setAccessibleName(tr("Like"));
     retweetedByMe_->setAccessibleName(tr("Retweeted by you"));
     likedByMe_->setAccessibleName(tr("Liked by you"));
-    // A screen reader hears whether the status is liked or retweeted: the two read as toggles.
-    for (ToggleButton* toggle : {retweetButton_, likeButton_})
-        kit::setAccessiblePress(
-            toggle->button(), QAccessible::Button, [button = toggle->button()] { button->click(); },
-            [toggle] { return std::optional<bool>(toggle->isActive()); });
-
     applyLayout();
 
     timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -98,16 +74,9 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
 
     avatar_->setCursor(Qt::PointingHandCursor);
     new TapRecognizer(avatar_, [this] { didTapUserAvatar(); });
-    routeStatusMediaTaps(this, mediaView_, quoted_);
     new TapRecognizer(
         inReplyTo_->label(), [this] { didTapInReplyTo(); }, false);
     new TapRecognizer(retweetedBy_, [this] { didTapRetweetedBy(); });
-    new TapRecognizer(quoted_, [this] { didTapQuotedTweet(); });
-
-    connect(likeButton_->button(), &QAbstractButton::clicked, this, [this] { didPressLike(); });
-    connect(retweetButton_->button(), &QAbstractButton::clicked, this, [this] { didPressRetweet(); });
-    connect(quoteButton_->button(), &QAbstractButton::clicked, this, [this] { didQuote(); });
-    connect(replyButton_->button(), &QAbstractButton::clicked, this, [this] { didReply(); });
 
     // A held press outside links and buttons opens the row's context menu, like its secondary click.
     new LongPressRecognizer(
@@ -131,29 +100,133 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
 
 StatusTableViewCell::~StatusTableViewCell() = default;
 
+QuotedStatusView* StatusTableViewCell::quoted() {
+    if (!quoted_) {
+        quoted_ = new QuotedStatusView(contentView());
+        quoted_->setImageDelegate(this);
+        new TapRecognizer(quoted_, [this] { didTapQuotedTweet(); });
+        addRowPart(quoted_, mediaView_);
+    }
+    return quoted_;
+}
+
+StatusMediaView* StatusTableViewCell::mediaView() {
+    if (!mediaView_) {
+        mediaView_ = new StatusMediaView(contentView());
+        mediaView_->singleImageDisplayMode = singleImageDisplayMode_;
+        mediaView_->setDelegate(this);
+        addRowPart(mediaView_, nullptr);
+    }
+    return mediaView_;
+}
+
+QWidget* StatusTableViewCell::actionBar() {
+    makeActionBar();
+    return actionBar_;
+}
+
+ToggleButton* StatusTableViewCell::replyButton() {
+    makeActionBar();
+    return replyButton_;
+}
+
+ToggleButton* StatusTableViewCell::quoteButton() {
+    makeActionBar();
+    return quoteButton_;
+}
+
+ToggleButton* StatusTableViewCell::retweetButton() {
+    makeActionBar();
+    return retweetButton_;
+}
+
+ToggleButton* StatusTableViewCell::likeButton() {
+    makeActionBar();
+    return likeButton_;
+}
+
+// A part made after the row keeps its place among the row's parts, ahead of `next` (or the action
+// bar): the order a screen reader walks them in. It waits hidden for its frame, with its style,
+// theme and text size already there to measure it by, as the row's own parts have them.
+void StatusTableViewCell::addRowPart(QWidget* part, QWidget* next) {
+    if (QWidget* above = next ? next : actionBar_)
+        part->stackUnder(above);
+    hideRowPlacedPart(part);
+    part->ensurePolished();
+}
+
+// The action bar comes last among the row's parts, in the state the row's marks show.
+void StatusTableViewCell::makeActionBar() {
+    if (actionBar_)
+        return;
+    actionBar_ = new QWidget(contentView());
+    replyButton_ = new ToggleButton(QStringLiteral("arrowshape.turn.up.left"));
+    quoteButton_ = new ToggleButton(QStringLiteral("quote.bubble"));
+    retweetButton_ = new ToggleButton(QStringLiteral("arrow.2.squarepath"));
+    likeButton_ = new ToggleButton(QStringLiteral("heart"), QStringLiteral("heart.fill"));
+    for (ToggleButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_}) {
+        button->setParent(actionBar_);
+        button->resize(kToggleSide, kToggleSide);
+        button->button()->setImageInset(kToggleImageInset);
+    }
+    replyButton_->button()->setAccessibleName(tr("Reply"));
+    quoteButton_->button()->setAccessibleName(tr("Quote"));
+    retweetButton_->button()->setAccessibleName(tr("Retweet"));
+    likeButton_->button()->setAccessibleName(tr("Like"));
+    // A screen reader hears whether the status is liked or retweeted: the two read as toggles.
+    for (ToggleButton* toggle : {retweetButton_, likeButton_})
+        kit::setAccessiblePress(
+            toggle->button(), QAccessible::Button, [button = toggle->button()] { button->click(); },
+            [toggle] { return std::optional<bool>(toggle->isActive()); });
+    connect(likeButton_->button(), &QAbstractButton::clicked, this, [this] { didPressLike(); });
+    connect(retweetButton_->button(), &QAbstractButton::clicked, this, [this] { didPressRetweet(); });
+    connect(quoteButton_->button(), &QAbstractButton::clicked, this, [this] { didQuote(); });
+    connect(replyButton_->button(), &QAbstractButton::clicked, this, [this] { didReply(); });
+    likeButton_->setActive(!likedByMe_->isHidden());
+    likeButton_->updateAppearance();
+    retweetButton_->setActive(!retweetedByMe_->isHidden());
+    retweetButton_->updateAppearance();
+    // Shown, it is made with the row; asked for later, it stays hidden.
+    actionBar_->setVisible(showsActionBar_);
+    actionBar_->ensurePolished();
+}
+
+void StatusTableViewCell::placeActionBar(const StatusCellFrames& f) {
+    actionBar_->setGeometry(f.actionBar);
+    ToggleButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_};
+    for (size_t i = 0; i < 4; ++i)
+        buttons[i]->setGeometry(f.buttons[i].translated(-f.actionBar.topLeft()));
+}
+
 void StatusTableViewCell::applyLayout() {
     layout_ = currentStatusCellLayout();
     showsActionBar_ = platform::settings::showTweetActions();
-    actionBar_->setVisible(showsActionBar_);
+    // A row without actions has no need of the bar's buttons; the bar is made when asked for.
+    if (showsActionBar_)
+        makeActionBar();
+    if (actionBar_)
+        actionBar_->setVisible(showsActionBar_);
     switch (layout_) {
     case StatusCellLayout::regular:
-        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
+        singleImageDisplayMode_ = StatusMediaView::DisplayMode::fit;
         separatorInset_ = kRegularSeparatorInset;
         mediaViewHeight_ = kDefaultMediaHeightPerWidth;
         break;
     case StatusCellLayout::wide:
-        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
+        singleImageDisplayMode_ = StatusMediaView::DisplayMode::fit;
         separatorInset_ = 0;
         mediaViewHeight_ = kDefaultMediaHeightPerWidth;
         break;
     case StatusCellLayout::compact:
-        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
+        singleImageDisplayMode_ = StatusMediaView::DisplayMode::fill;
         separatorInset_ = 0;
         mediaViewHeight_.reset();
         break;
     }
     if (!fullsizeMediaSetting())
-        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
+        singleImageDisplayMode_ = StatusMediaView::DisplayMode::fill;
+    if (mediaView_)
+        mediaView_->singleImageDisplayMode = singleImageDisplayMode_;
     SwipableTableViewCell::contentView()->setSeparatorInset(separatorInset_);
 }
 
@@ -167,25 +240,34 @@ void StatusTableViewCell::configure(const model::Status& rowStatus) {
     showStatusAuthor(author, avatar_, name_, screenName_);
     inReplyTo_->setVisible(inReplyTo_->label()->configure(status));
     timestamp_->setDate(status.timestamp());
-    showQuotedStatus(quoted_, status);
+    if (const model::Status quotedStatus = status.quotedStatus(); !quotedStatus.isNull()) {
+        quoted()->configure(quotedStatus);
+        quoted_->show();
+    } else if (quoted_) {
+        quoted_->hide();
+    }
 
     const auto media = status.mediaEntities();
     if (media.isEmpty()) {
-        mediaView_->hide();
+        if (mediaView_)
+            mediaView_->hide();
     } else {
-        mediaView_->show();
-        if (mediaView_->singleImageDisplayMode == StatusMediaView::DisplayMode::fit && mediaViewHeight_)
+        StatusMediaView* strip = mediaView();
+        strip->show();
+        if (strip->singleImageDisplayMode == StatusMediaView::DisplayMode::fit && mediaViewHeight_)
             mediaViewHeight_ = mediaHeightPerWidth(media);
-        mediaView_->configure(media, author.isNull() ? QString() : author.screenName());
+        strip->configure(media, author.isNull() ? QString() : author.screenName());
     }
 
     showMark(retweetedByMe_, status.retweetedByMe());
     showMark(likedByMe_, status.likedByMe());
     verifiedBadge_->setVisible(!author.isNull() && author.verified());
-    likeButton_->setActive(status.likedByMe());
-    likeButton_->updateAppearance();
-    retweetButton_->setActive(status.retweetedByMe());
-    retweetButton_->updateAppearance();
+    if (actionBar_) {
+        likeButton_->setActive(status.likedByMe());
+        likeButton_->updateAppearance();
+        retweetButton_->setActive(status.retweetedByMe());
+        retweetButton_->updateAppearance();
+    }
 
     id_ = rowStatus.id();
     invalidateLayout();
@@ -216,8 +298,10 @@ void StatusTableViewCell::setMarked(kit::ImageView* mark, ToggleButton* button, 
 void StatusTableViewCell::applyMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked) {
     const bool changed = mark->isHidden() == marked;
     showMark(mark, marked);
-    button->setActive(marked);
-    button->updateAppearance();
+    if (button) {
+        button->setActive(marked);
+        button->updateAppearance();
+    }
     if (changed)
         invalidateLayout();
 }
@@ -290,7 +374,8 @@ void StatusTableViewCell::didSelectImage(EntityImageView*, int index, const QLis
 
 void StatusTableViewCell::prepareForReuse() {
     SwipableTableViewCell::prepareForReuse();
-    mediaView_->clearImages();
+    if (mediaView_)
+        mediaView_->clearImages();
 }
 
 void StatusTableViewCell::markIcons(const QColor& tint) {
@@ -359,8 +444,8 @@ const StatusCellFrames& StatusTableViewCell::framesForWidth(int width) const {
     in.likedByMe = !likedByMe_->isHidden();
     in.retweetedByMe = !retweetedByMe_->isHidden();
     in.showInReplyTo = !inReplyTo_->isHidden();
-    in.showQuoted = !quoted_->isHidden();
-    in.showMedia = !mediaView_->isHidden();
+    in.showQuoted = quoted_ && !quoted_->isHidden();
+    in.showMedia = mediaView_ && !mediaView_->isHidden();
     in.showRetweetedBy = !retweetedBy_->isHidden();
     in.showActionBar = showsActionBar_;
     in.mediaHeightMultiplier = mediaViewHeight_.value_or(kDefaultMediaHeightPerWidth);
@@ -448,13 +533,13 @@ void StatusTableViewCell::applyFrames() {
     screenName_->setGeometry(f.screenName);
     setGeometryIfShown(inReplyTo_, f.inReplyTo);
     text_->setGeometry(f.text);
-    setGeometryIfShown(quoted_, f.quoted);
-    setGeometryIfShown(mediaView_, f.media);
+    if (quoted_)
+        setGeometryIfShown(quoted_, f.quoted);
+    if (mediaView_)
+        setGeometryIfShown(mediaView_, f.media);
     setGeometryIfShown(retweetedBy_, f.retweetedBy);
-    actionBar_->setGeometry(f.actionBar);
-    const ToggleButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_};
-    for (size_t i = 0; i < 4; ++i)
-        const_cast<ToggleButton*>(buttons[i])->setGeometry(f.buttons[i].translated(-f.actionBar.topLeft()));
+    if (actionBar_)
+        placeActionBar(f);
 }
 
 } // namespace nuvra::status

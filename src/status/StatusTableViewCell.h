@@ -65,13 +65,16 @@ public:
     kit::ImageView* verifiedBadge() const { return verifiedBadge_; }
     kit::ImageView* retweetedByMe() const { return retweetedByMe_; }
     kit::ImageView* likedByMe() const { return likedByMe_; }
-    QuotedStatusView* quoted() const { return quoted_; }
-    StatusMediaView* mediaView() const { return mediaView_; }
-    QWidget* actionBar() const { return actionBar_; }
-    ToggleButton* replyButton() const { return replyButton_; }
-    ToggleButton* quoteButton() const { return quoteButton_; }
-    ToggleButton* retweetButton() const { return retweetButton_; }
-    ToggleButton* likeButton() const { return likeButton_; }
+    // The quoted status's box and the media strip, made when first asked for: most rows show
+    // neither, and a row made for one of those has no need of them.
+    QuotedStatusView* quoted();
+    StatusMediaView* mediaView();
+    // The action bar and its buttons, made when first asked for unless the row shows them.
+    QWidget* actionBar();
+    ToggleButton* replyButton();
+    ToggleButton* quoteButton();
+    ToggleButton* retweetButton();
+    ToggleButton* likeButton();
     // The media height per width while the layout ties the strip to its width (regular and wide);
     // none in the compact layout.
     std::optional<double> mediaViewHeight() const { return mediaViewHeight_; }
@@ -131,6 +134,9 @@ private:
     // A like or retweet answered: the mark beside the name and the action button follow `marked`.
     void setMarked(kit::ImageView* mark, ToggleButton* button, bool marked, bool animated);
     void applyMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked);
+    void addRowPart(QWidget* part, QWidget* next);
+    void makeActionBar();
+    void placeActionBar(const StatusCellFrames& frames);
     void invalidateLayout();
     bool liesOutOfSight() const;
     void applyFrames();
@@ -161,13 +167,16 @@ private:
     QColor markTint_;
     MarkPicture retweetedMarkPicture_;
     MarkPicture likedMarkPicture_;
-    QuotedStatusView* quoted_;
-    StatusMediaView* mediaView_;
-    QWidget* actionBar_;
-    ToggleButton* replyButton_;
-    ToggleButton* quoteButton_;
-    ToggleButton* retweetButton_;
-    ToggleButton* likeButton_;
+    // Null until a row needs them (see quoted() and mediaView()).
+    QuotedStatusView* quoted_ = nullptr;
+    StatusMediaView* mediaView_ = nullptr;
+    StatusMediaView::DisplayMode singleImageDisplayMode_ = StatusMediaView::DisplayMode::fit;
+    // Null until the row shows its actions or they are asked for (see makeActionBar()).
+    QWidget* actionBar_ = nullptr;
+    ToggleButton* replyButton_ = nullptr;
+    ToggleButton* quoteButton_ = nullptr;
+    ToggleButton* retweetButton_ = nullptr;
+    ToggleButton* likeButton_ = nullptr;
     std::optional<double> mediaViewHeight_;
     kit::TextAttributes textAttributes_;
     int separatorInset_ = 0;

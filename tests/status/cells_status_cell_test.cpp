@@ -256,6 +256,15 @@ TEST_P(LayoutTest, TheActionBarFollowsShowTweetActionsAndIsOffUntilChosen) {
     EXPECT_TRUE(without.actionBar.isEmpty());
     EXPECT_EQ(without.height, std::max(without.body.bottom() + 1 + bottomInset, 12 + 48 + 12));
     EXPECT_EQ(without.body.bottom(), without.text.bottom());
+    // Asked for without actions shown, the bar stays hidden and its toggles hold the row's state.
+    StatusTableViewCell likedRow;
+    likedRow.configure(likedRetweet());
+    showAt(likedRow, kWidth);
+    EXPECT_TRUE(likedRow.likeButton()->isActive());
+    EXPECT_FALSE(likedRow.retweetButton()->isActive());
+    EXPECT_TRUE(likedRow.actionBar()->isHidden());
+    likedRow.setLiked(false, false);
+    EXPECT_FALSE(likedRow.likeButton()->isActive());
 
     setTweetActions(true);
     StatusTableViewCell actionsRow;
@@ -502,6 +511,89 @@ QImage drawnWithoutPictures(StatusTableViewCell& cell) {
         if (picture->isVisible())
             painter.fillRect(QRect(picture->mapTo(&cell, QPoint(0, 0)), picture->size()), Qt::black);
     return image;
+}
+
+// A status quoting another, with a photo of its own.
+Status quoteWithPhoto() {
+    Status quotedStatus = makeStatus(QStringLiteral("the quoted words"), QStringLiteral("80"));
+    quotedStatus.setUser(makeUser(QStringLiteral("81"), QStringLiteral("carl"), QStringLiteral("Carl")));
+    Status status = onePhoto(0.5);
+    status.setQuotedStatus(quotedStatus);
+    return status;
+}
+
+// Fills a row as a table does: hidden in its list, filled, measured, placed and shown.
+void fillRow(StatusTableViewCell& cell, const Status& status) {
+    cell.hide();
+    cell.prepareForReuse();
+    cell.configure(status);
+    cell.setGeometry(0, 0, kWidth, cell.preferredHeight(kWidth));
+    cell.show();
+    QApplication::processEvents();
+}
+
+// Where a screen reader comes to a part among the row's parts.
+int spokenIndex(StatusTableViewCell& cell, QWidget* part) {
+    QAccessibleInterface* content = QAccessible::queryAccessibleInterface(cell.contentView());
+    return content ? content->indexOfChild(QAccessible::queryAccessibleInterface(part)) : -1;
+}
+
+// A row filled first with a status of neither a quote nor media, then with one that has them (a
+// recycled row of a table), shows them as a row that had them all along: the same height, the same
+// picture, the parts in the order a screen reader walks them; filled again with the first status,
+// it is that status's row again.
+TEST(StatusCell, ARowFilledAgainWithAQuoteOrMediaShowsThemAsARowThatHadThem) {
+    setFullsizeMedia(true);
+    setTweetActions(true);
+    const struct {
+        const char* name;
+        Status (*make)();
+    } cases[] = {
+        {"retweet of a quote", retweetOfQuote}, {"two photos", twoPhotos}, {"a quote with a photo", quoteWithPhoto}};
+    for (const auto& [layout, textSize] : {std::pair{0, 0}, {1, 0}, {2, 0}, {0, 6}, {2, -2}}) {
+        setLayout(layout);
+        nuvra::app::ThemeNotifications::setTextSize(textSize);
+        for (const auto& fixture : cases) {
+            SCOPED_TRACE(std::string(fixture.name) + ", layout " + std::to_string(layout) + ", text size " +
+                         std::to_string(textSize));
+            QWidget list;
+            list.resize(kWidth, 1200);
+            list.show();
+            auto* recycled = new StatusTableViewCell(QString(StatusTableViewCell::kIdentifier), &list);
+            recycled->ensurePolished();
+            fillRow(*recycled, plain());
+            const QImage plainPicture = drawnWithoutPictures(*recycled);
+            const Status status = fixture.make();
+            fillRow(*recycled, status);
+            // A row whose parts were all there, styled and themed, before it was filled.
+            auto* made = new StatusTableViewCell(QString(StatusTableViewCell::kIdentifier), &list);
+            made->ensurePolished();
+            fillRow(*made, status);
+            fillRow(*made, status);
+            made->move(0, recycled->height());
+
+            const Status shown = status.retweetedStatus().isNull() ? status : status.retweetedStatus();
+            EXPECT_EQ(recycled->quoted()->isVisible(), !shown.quotedStatus().isNull());
+            EXPECT_EQ(recycled->mediaView()->isVisible(), !shown.mediaEntities().isEmpty());
+            EXPECT_EQ(recycled->height(), made->height());
+            EXPECT_EQ(recycled->quoted()->geometry(), made->quoted()->geometry());
+            EXPECT_EQ(recycled->mediaView()->geometry(), made->mediaView()->geometry());
+            EXPECT_EQ(drawnWithoutPictures(*recycled), drawnWithoutPictures(*made));
+            const int text = spokenIndex(*recycled, recycled->text());
+            const int quoted = spokenIndex(*recycled, recycled->quoted());
+            const int media = spokenIndex(*recycled, recycled->mediaView());
+            const int actions = spokenIndex(*recycled, recycled->actionBar());
+            EXPECT_LT(text, quoted);
+            EXPECT_LT(quoted, media) << "the quote comes before the row's own media";
+            EXPECT_LT(media, actions) << "and both before the actions";
+
+            fillRow(*recycled, plain());
+            EXPECT_TRUE(recycled->quoted()->isHidden());
+            EXPECT_TRUE(recycled->mediaView()->isHidden());
+            EXPECT_EQ(drawnWithoutPictures(*recycled), plainPicture);
+        }
+    }
+    nuvra::app::ThemeNotifications::setTextSize(0);
 }
 
 // A row draws each part in the colours its theme delivery hands it and holds its palette: a new
