@@ -441,7 +441,7 @@ void TimelineView::reload(bool initial) {
             return;
         firstRowsShown_ = true;
     } else if (initial && std::exchange(firstRowsShown_, false)) {
-        if (QWidget* shownIn = window(); shownIn->isVisible() && !app::hasShownFirstFrame(shownIn))
+        if (QWidget* shownIn = window(); shownIn->isVisible() && !app::hasRunFirstFrameWork(shownIn))
             holdWholeForFirstFrame(shownIn);
         else
             reloadWholeAfterFirstRows();
