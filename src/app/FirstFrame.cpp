@@ -93,6 +93,10 @@ bool hasShownFirstFrame(const QWidget* window) {
     return handle && handle->isExposed();
 }
 
+bool hasRunFirstFrameWork(const QWidget* window) {
+    return window && window->property(kShownProperty).toBool();
+}
+
 void runAfterFirstFrame(QWidget* window, std::function<void()> work) {
     platform::assertMainThread("runAfterFirstFrame");
     if (!window)

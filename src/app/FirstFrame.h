@@ -14,5 +14,8 @@ void runAfterFirstFrame(QWidget* window, std::function<void()> work);
 
 // Whether the top-level widget's window has been shown on screen (its first frame painted).
 bool hasShownFirstFrame(const QWidget* window);
+// Whether work held behind the window's first frame has run: false from the window's exposure until
+// that frame is painted, and for a window no work has waited on yet.
+bool hasRunFirstFrameWork(const QWidget* window);
 
 } // namespace nuvra::app

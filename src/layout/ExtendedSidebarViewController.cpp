@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace nuvra::layout {
 
 using model::ColumnType;
@@ -79,10 +81,6 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
     if (!savedSearches_.list().isNull())
         tokens_.push_back(savedSearches_.list().observe(
             platform::guarded(this, [this](const store::CollectionChange&) { updateSnapshot(); })));
-    // The first rows at once: made before the window is shown, they are laid out, shown and
-    // painted with the rest of it, not in frames of their own after its first.
-    if (std::optional<std::vector<SidebarSection>> sections = snapshot())
-        apply(std::move(*sections));
     if (!account_.isNull()) {
         // A due sync builds its requests and commits its stamp (a disk sync) right away: a launch's
         // first frame does not wait for that, nor do the home column's first rows.
@@ -243,6 +241,27 @@ void ExtendedSidebarViewController::showAccountSelector() {
     layout::showAccountSelector(accountView_, account_, platform::guarded(this, [this]() -> app::AccountDelegate* {
                                     return accountDelegate();
                                 }));
+}
+
+void ExtendedSidebarViewController::showEvent(QShowEvent* event) {
+    SidebarBase::showEvent(event);
+    if (std::exchange(firstRowsAsked_, true))
+        return;
+    // A window's first frame shows its home column's first rows; the sidebar's rows come right
+    // after that frame. A sidebar shown in a window already on screen makes them at once.
+    QWidget* shownIn = window();
+    if (app::hasShownFirstFrame(shownIn)) {
+        makeFirstRows();
+        return;
+    }
+    app::runAfterFirstFrame(shownIn, platform::guarded(this, [this] { makeFirstRows(); }));
+}
+
+void ExtendedSidebarViewController::makeFirstRows() {
+    if (!cells_.empty())
+        return; // a store change made them already
+    if (std::optional<std::vector<SidebarSection>> sections = snapshot())
+        apply(std::move(*sections));
 }
 
 void ExtendedSidebarViewController::resizeEvent(QResizeEvent* event) {

@@ -41,8 +41,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void makeFirstRows();
     // The rows the store holds now; none without a stored account.
     std::optional<std::vector<SidebarSection>> snapshot() const;
     void apply(std::vector<SidebarSection> sections);
@@ -60,6 +62,7 @@ private:
     std::vector<SidebarSection> sections_;
     std::vector<SidebarAddCell*> cells_;
     std::vector<store::NotificationToken> tokens_;
+    bool firstRowsAsked_ = false;
 };
 
 } // namespace nuvra::layout

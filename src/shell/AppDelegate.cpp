@@ -10,7 +10,6 @@
 #include "model/AppGroupExport.h"
 #include "platform/MainThread.h"
 #include "settings/Default.h"
-#include "settings_screens/AppIcon.h"
 
 #include <QGuiApplication>
 #include <utility>
@@ -44,7 +43,6 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     steps_ << QStringLiteral("defaults");
     StartupTrace::mark("defaults");
     settings::Default::registerDefaults();
-    settings_screens::AppIcon::applyStored();
 
     steps_ << QStringLiteral("export");
     StartupTrace::mark("export");

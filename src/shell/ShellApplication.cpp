@@ -20,6 +20,7 @@
 #include "platform/SystemProxyCache.h"
 #include "platform/ThreadPools.h"
 #include "platform/TlsWarmUp.h"
+#include "settings_screens/AppIcon.h"
 #include "status/DateTexts.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace nuvra::shell {
 namespace {
@@ -50,6 +53,23 @@ void releaseTlsWarmUpAfterFirstFrame(QWidget* window) {
     app::runAfterFirstFrame(window, [] { platform::releaseTlsWarmUp(); });
     // A window closed before its first frame drops that work; the release is made once either way.
     QObject::connect(window, &QObject::destroyed, qApp, [] { platform::releaseTlsWarmUp(); });
+}
+
+// The app icon is for the desktop's window list and task bar, not for what the window shows: its
+// pictures (each size drawn from the logo) are drawn and set once the window's first frame is up.
+void applyAppIconAfterFirstFrame(QWidget* window) {
+    if (!window) {
+        settings_screens::AppIcon::applyStored();
+        return;
+    }
+    auto applied = std::make_shared<bool>(false);
+    const auto applyOnce = [applied] {
+        if (!std::exchange(*applied, true))
+            settings_screens::AppIcon::applyStored();
+    };
+    app::runAfterFirstFrame(window, applyOnce);
+    // A window closed before its first frame drops that work; the windows after it still get the icon.
+    QObject::connect(window, &QObject::destroyed, qApp, applyOnce);
 }
 
 } // namespace
@@ -100,6 +120,7 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     layout::DesktopColumnLayoutViewController::holdBackColumns(false);
     const MainSceneDelegate* key = sessions_->keyMainScene();
     releaseTlsWarmUpAfterFirstFrame(key ? key->window() : nullptr);
+    applyAppIconAfterFirstFrame(key ? key->window() : nullptr);
     StartupTrace::mark("windows restored");
     openUrls(urls);
     performShortcutItems(shortcutItems);

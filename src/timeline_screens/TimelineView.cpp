@@ -1,4 +1,5 @@
 #include "timeline_screens/TimelineView.h"
+#include "app/FirstFrame.h"
 
 #include "kit/PaletteColors.h"
 
@@ -432,6 +433,7 @@ void TimelineView::positionUnreadCounter() {
 }
 
 void TimelineView::reload(bool initial) {
+    wholeHeldForFirstFrame_ = false;
     if (controller_->firstRowsOnly()) {
         // A reader whose place lies further down waits for the whole timeline: shown the first rows,
         // the table would hold the place at its last row, and keep it there.
@@ -439,7 +441,10 @@ void TimelineView::reload(bool initial) {
             return;
         firstRowsShown_ = true;
     } else if (initial && std::exchange(firstRowsShown_, false)) {
-        reloadWholeAfterFirstRows();
+        if (QWidget* shownIn = window(); shownIn->isVisible() && !app::hasRunFirstFrameWork(shownIn))
+            holdWholeForFirstFrame(shownIn);
+        else
+            reloadWholeAfterFirstRows();
         return;
     }
     if (!layOutArrivingTextsFirst(initial))
@@ -453,6 +458,16 @@ bool TimelineView::savedPlaceIsAmongFirstRows() const {
     if (controller_->row(saved->cellId) != 0)
         return false;
     return !saved->lastReadId || controller_->row(*saved->lastReadId).has_value();
+}
+
+void TimelineView::holdWholeForFirstFrame(QWidget* shownIn) {
+    // The window's first frame shows the first rows, which the whole does not change: its reload
+    // (every row's id and estimate) comes after that frame, not before it.
+    wholeHeldForFirstFrame_ = true;
+    app::runAfterFirstFrame(shownIn, platform::guarded(this, [this] {
+                                if (std::exchange(wholeHeldForFirstFrame_, false))
+                                    reloadWholeAfterFirstRows();
+                            }));
 }
 
 void TimelineView::reloadWholeAfterFirstRows() {
@@ -514,6 +529,13 @@ void TimelineView::reloadRows(bool initial) {
 }
 
 void TimelineView::update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) {
+    if (std::exchange(wholeHeldForFirstFrame_, false)) {
+        // The changes are of the whole, which the table does not hold yet: it takes the whole as
+        // it is now.
+        reloadWholeAfterFirstRows();
+        crossDissolveEmptyState();
+        return;
+    }
     // Only the rows named change: the table keeps every other row with its measured height, and
     // lays the modified rows out again (a renamed author or a changed text can change a row's
     // height). The reader's row and the last-read row are followed through the change set without

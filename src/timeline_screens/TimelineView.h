@@ -185,6 +185,7 @@ private:
     // Whether the data source's first rows hold the reader's saved place: the top of the timeline,
     // and the last-read row if there is one.
     bool savedPlaceIsAmongFirstRows() const;
+    void holdWholeForFirstFrame(QWidget* shownIn);
     void reloadWholeAfterFirstRows();
     void applicationStateChanged(Qt::ApplicationState state);
 
@@ -216,6 +217,9 @@ private:
     bool firstDeliveryShown_ = false;
     // The table shows the data source's first rows; the whole timeline is still to come.
     bool firstRowsShown_ = false;
+    // The whole timeline has come before the window's first frame; the table shows the first rows
+    // until that frame is up.
+    bool wholeHeldForFirstFrame_ = false;
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
     QPointer<QWidget> doubleTapBar_;
     std::unique_ptr<status::StatusTableViewCell> prototype_;

@@ -16,6 +16,7 @@
 #include "layout/SidebarResizer.h"
 #include "layout/SidebarViewController.h"
 #include "app/EventAlertView.h"
+#include "app/FirstFrame.h"
 #include "layout/SidebarBase.h"
 #include "platform/NotificationCenter.h"
 #include "kit/Motion.h"
@@ -133,6 +134,26 @@ TEST_F(MainWindowTest, SignedInAccountShowsItsFourColumnsBesideTheSidebar) {
         EXPECT_EQ(columns()->separators()[size_t(i)]->geometry().x(), i * (360 + gap) + 360);
         EXPECT_TRUE(built[size_t(i)]->isVisible());
     }
+}
+
+// A window's first frame shows its home column's first rows: the sidebar made with the window makes
+// its rows right after that frame, and one made in a window already on screen makes them at once.
+TEST_F(MainWindowTest, TheSidebarsRowsFollowTheWindowsFirstFrame) {
+    main_ = std::make_unique<MainViewController>(account_);
+    main_->resize(1600, 900);
+    main_->show();
+    ExtendedSidebarViewController* sidebar = extendedSidebar(strip()->sidebarViewController());
+    ASSERT_TRUE(sidebar);
+    EXPECT_TRUE(sidebar->cells().empty()) << "the window has not painted yet";
+    ASSERT_TRUE(waitFor([&] { return hasShownFirstFrame(main_.get()); }));
+    EXPECT_TRUE(waitFor([&] { return shownRow(sidebar, QStringLiteral("Timeline")) != nullptr; }));
+    EXPECT_EQ(sidebar->sections().size(), 3u); // the main kinds; profile and filters; search
+    EXPECT_TRUE(shownRow(sidebar, QStringLiteral("Search")));
+
+    auto* later = new ExtendedSidebarViewController(account_, true, strip()->sidebarViewController());
+    later->show();
+    EXPECT_TRUE(later->cell(QStringLiteral("Timeline")));
+    delete later;
 }
 
 // A window built while the launch holds columns back: the home column alone is built with it.

@@ -41,6 +41,7 @@ TEST(FirstFrame, WorkWaitsUntilTheWindowIsOnScreenAndPainted) {
     waitForQueuedWork(); // nothing must run: what the call queued has run, and it waits
     EXPECT_EQ(runs, 0) << "a window not yet shown";
     EXPECT_FALSE(hasShownFirstFrame(&window));
+    EXPECT_FALSE(hasRunFirstFrameWork(&window));
 
     window.show();
     ASSERT_TRUE(waitFor([&] { return runs > 0; }, 5000));
@@ -49,6 +50,7 @@ TEST(FirstFrame, WorkWaitsUntilTheWindowIsOnScreenAndPainted) {
     EXPECT_TRUE(exposedWhenRun);
     EXPECT_GT(paintsWhenRun, 0);
     EXPECT_TRUE(hasShownFirstFrame(&window));
+    EXPECT_TRUE(hasRunFirstFrameWork(&window));
 
     // Once on screen, later work runs on the next turn.
     bool later = false;

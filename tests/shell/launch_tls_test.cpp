@@ -1,20 +1,26 @@
-// The launch asks for the TLS backend's load at once, and the load waits behind its window's first
-// frame: its libraries are read and relocated (under the dynamic loader's lock) while nothing on
-// screen waits for them.
+// What the launch holds behind its window's first frame, where nothing on screen waits for it: the
+// TLS backend's load, asked for at once (its libraries are read and relocated under the dynamic
+// loader's lock), and the stored app icon's pictures.
 #include "ShellFixture.h"
 
 #include "app/FirstFrame.h"
 #include "platform/TlsWarmUp.h"
+#include "settings/Default.h"
+#include "settings_screens/AppIcon.h"
+#include "settings_screens/SettingsViewController.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/SceneSessions.h"
 #include "shell/ShellApplication.h"
+
+#include <QApplication>
 
 using namespace nuvra;
 
 namespace {
 
-TEST(LaunchTls, TheTlsLoadWaitsBehindTheFirstFrameOfTheLaunchsWindow) {
+TEST(LaunchTls, TheTlsLoadAndTheAppIconWaitBehindTheFirstFrameOfTheLaunchsWindow) {
     std::unique_ptr<QTemporaryDir> home(shelltest::makeTemporaryHome());
+    settings::Default::kAlternateIconName.set(QStringLiteral("Icon-Alt-2")); // chosen at an earlier start
     ServiceProcess service;
     ASSERT_TRUE(service.isRunning()) << service.errorString().toStdString();
     pointClientAtService(service);
@@ -24,11 +30,18 @@ TEST(LaunchTls, TheTlsLoadWaitsBehindTheFirstFrameOfTheLaunchsWindow) {
     shell::ShellApplication launched(options);
     ASSERT_TRUE(launched.launch());
     EXPECT_FALSE(platform::tlsWarmUpStarted()) << "the window has not painted yet";
-
     shell::MainSceneDelegate* main = launched.sessions().keyMainScene();
     ASSERT_TRUE(main && main->window());
+    EXPECT_TRUE(main->window()->windowIcon().isNull()) << "the window has not painted yet";
+
+    const auto pictureOf = [](const QIcon& icon) { return icon.pixmap(32, 32).toImage(); };
+    const QImage stored =
+        pictureOf(settings_screens::IconPickerViewCell::iconAt(settings_screens::AppIcon::storedIndex()));
+    ASSERT_NE(stored, pictureOf(settings_screens::IconPickerViewCell::iconAt(0)));
     ASSERT_TRUE(waitFor([&] { return app::hasShownFirstFrame(main->window()); }, 10000));
     EXPECT_TRUE(waitFor([] { return platform::tlsWarmUpStarted(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return pictureOf(main->window()->windowIcon()) == stored; }, 5000));
+    EXPECT_EQ(pictureOf(QApplication::windowIcon()), stored) << "for the windows opened later";
     EXPECT_TRUE(waitFor([] { return platform::tlsWarmedUp(); }, 30000));
 }
 

@@ -293,6 +293,45 @@ TEST_F(ColumnTest, TheFirstRowsShowWhileTheTimelineIsReadAndAPlaceBelowThemWaits
     }
 }
 
+// The whole timeline read before the window's first frame follows that frame, which shows the first
+// rows; a change that comes meanwhile is a change of the whole, which the table then takes at once.
+TEST_F(ColumnTest, AWholeReadBeforeTheWindowsFirstFrameFollowsThatFrame) {
+    const std::vector<model::Status> all = fixtureStatuses(203);
+    storeOlder({all.begin(), all.begin() + 200});
+    for (const bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile);
+        QWriteLocker workersHeld(&store::trackerBuildsGate());
+        stack_ = new nuvra::kit::NavigationStack;
+        stack_->resize(420, 800);
+        // Shown, and never exposed: its first frame is still to come (it gets its held work late).
+        stack_->setAttribute(Qt::WA_DontShowOnScreen);
+        auto* view = new TimelineView(account_, timeline_screens::TimelineKind::home(), column(), true,
+                                      QStringLiteral("No tweets"));
+        stack_->push(view, false);
+        stack_->show();
+        ASSERT_TRUE(waitFor([&] { return view->controller()->firstRowsOnly(); }));
+        nuvra::kit::TableView* table = view->tableView();
+        const int firstRows = table->numberOfRows(0);
+        ASSERT_GT(firstRows, 0);
+        ASSERT_LT(firstRows, 200);
+
+        workersHeld.unlock();
+        ASSERT_TRUE(waitFor([&] { return !view->controller()->firstRowsOnly(); }));
+        EXPECT_EQ(table->numberOfRows(0), firstRows) << "the whole waits for the window's first frame";
+        EXPECT_EQ(cellAt(view, 0)->id(), all[0].id());
+        const int expected = changedMeanwhile ? 203 : 200;
+        if (changedMeanwhile)
+            storeNewerOffMainThread(200, 3);
+        ASSERT_TRUE(waitFor([&] { return table->numberOfRows(0) == expected; }, 5000));
+        EXPECT_EQ(view->controller()->count(), expected);
+        EXPECT_EQ(table->identifierForRow({0, 0}), view->controller()->rowIdentifier(0));
+        EXPECT_EQ(table->identifierForRow({0, expected - 1}), view->controller()->rowIdentifier(expected - 1));
+        delete stack_;
+        stack_ = nullptr;
+        ASSERT_TRUE(waitForMainQueue()); // the closed column's place is written before the next case
+    }
+}
+
 TEST_F(ColumnTest, RowsADeliveryOnlyModifiesAreLaidOutAgainUnderTheReadersPlace) {
     storeOlder(fixtureStatuses(200));
     TimelineView* view = showColumn();
