@@ -327,11 +327,24 @@ void TimelineView::didScroll() {
         updateUnreadCounter(visible.first().row);
     positionUnreadCounter();
     if (column_) {
-        placeSettle_ = platform::Scheduler::shared().start(kPlaceSettleDelay, false, platform::guarded(this, [this] {
-                                                               if (isVisible())
-                                                                   saveLastRead();
-                                                           }));
+        // One timer waits out a whole scroll: a step while it runs only moves the rest's start.
+        lastScrolledAt_ = platform::Scheduler::shared().now();
+        if (!placeSettle_.isActive())
+            settlePlaceAfter(kPlaceSettleDelay);
     }
+}
+
+void TimelineView::settlePlaceAfter(std::chrono::milliseconds delay) {
+    placeSettle_ = platform::Scheduler::shared().start(
+        delay, false, platform::guarded(this, [this] {
+            const std::chrono::milliseconds rested(lastScrolledAt_.msecsTo(platform::Scheduler::shared().now()));
+            if (rested >= std::chrono::milliseconds::zero() && rested < kPlaceSettleDelay) {
+                settlePlaceAfter(kPlaceSettleDelay - rested);
+                return;
+            }
+            if (isVisible())
+                saveLastRead();
+        }));
 }
 
 // ---- position ------------------------------------------------------------------------------------

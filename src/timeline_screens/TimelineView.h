@@ -171,6 +171,8 @@ private:
     void viewDidLoad();
     void layoutOverlays();
     void didScroll();
+    // Writes the place after delay, or waits on while the scrolling has not rested long enough.
+    void settlePlaceAfter(std::chrono::milliseconds delay);
     std::optional<timelines::TableScrollState> storedPosition() const;
     void searchTextChanged(const QString& text);
     void dismissSearch();
@@ -202,6 +204,7 @@ private:
     int lastUnreadRow_ = 0;
     std::optional<QString> lastUnreadId_;
     platform::Timer placeSettle_;
+    QDateTime lastScrolledAt_;
     kit::LoadingCover* loadingView_;
     kit::EmptyStateView* emptyView_;
     QString emptyText_;

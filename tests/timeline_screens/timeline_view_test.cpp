@@ -9,6 +9,7 @@
 #include "model/AccountRows.h"
 #include "model/AccountSync.h"
 #include "model/EventObserver.h"
+#include "platform/QtScheduler.h"
 #include "status/MinuteTick.h"
 #include "status/StatusTableViewCell.h"
 #include "status/TimestampLabel.h"
@@ -179,6 +180,57 @@ TEST_F(ColumnTest, QuittingWritesThePlaceOfEveryShownColumnBeforeTheLoopEnds) {
     EXPECT_EQ(marked->id, column().scrollId());
     ASSERT_TRUE(marker->remoteMarker());
     EXPECT_EQ(marker->remoteMarker()->id, column().scrollId());
+}
+
+TEST_F(ColumnTest, ThePlaceIsWrittenOnceTheScrollingHasRestedTwoSeconds) {
+    storeOlder(fixtureStatuses(200));
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    const auto readerId = [&] { return cellAt(view, firstVisibleRow(view))->id(); };
+    while (firstVisibleRow(view) < 40)
+        wheel(view, -3);
+    clock_.advance(TimelineView::kPlaceSettleDelay - std::chrono::milliseconds(500));
+    EXPECT_NE(column().scrollId(), readerId()) << "still within the rest";
+
+    // A step before the rest is over starts it again.
+    wheel(view, -3);
+    const std::optional<QString> reader = readerId();
+    ASSERT_TRUE(reader);
+    clock_.advance(TimelineView::kPlaceSettleDelay - std::chrono::milliseconds(500));
+    EXPECT_NE(column().scrollId(), reader);
+    clock_.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(column().scrollId(), reader);
+    EXPECT_EQ(int(column().scrollOffset()), view->tableView()->rectForRow({0, firstVisibleRow(view)}).top());
+}
+
+TEST_F(ColumnTest, AScrollOfManyStepsKeepsOneTimerForItsRest) {
+    storeOlder(fixtureStatuses(200));
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    clock_.advance(TimelineView::kPlaceSettleDelay); // the load's own scrolling has rested
+    // The application's own timers; the steps of a fast flick come in one turn of the event loop.
+    nuvra::platform::QtScheduler qtTimers;
+    const nuvra::platform::ScopedScheduler installed(qtTimers);
+    const auto timers = [] {
+        const QList<QTimer*> all = qApp->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+        return std::count_if(all.begin(), all.end(), [](const QTimer* timer) { return timer->isSingleShot(); });
+    };
+    QWidget* viewport = view->tableView()->viewport();
+    const QPoint at = viewport->rect().center();
+    const auto flick = [&](int steps) {
+        for (int step = 0; step < steps; ++step) {
+            QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+        }
+    };
+    const auto before = timers();
+    flick(1);
+    const auto afterOneStep = timers();
+    EXPECT_LE(afterOneStep, before + 1);
+    flick(30);
+    ASSERT_GT(firstVisibleRow(view), 3) << "the flick scrolled";
+    EXPECT_EQ(timers(), afterOneStep);
 }
 
 TEST_F(ColumnTest, AFailedFirstLoadSaysWhyAndTryAgainFetchesAtOnce) {
