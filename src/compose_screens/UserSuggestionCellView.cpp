@@ -28,11 +28,6 @@ void UserSuggestionCellView::configure(const model::User& user) {
     avatarView_->setImage(user);
 }
 
-void UserSuggestionCellView::setTextColor(const QColor& color) {
-    // The bar is styled by a style sheet, which would take the labels' palettes back.
-    setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color.name(QColor::HexArgb)));
-}
-
 int UserSuggestionCellView::preferredWidth() const {
     const int text = std::max(name_->fontMetrics().horizontalAdvance(name_->text()),
                               screenName_->fontMetrics().horizontalAdvance(screenName_->text()));

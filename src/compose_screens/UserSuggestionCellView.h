@@ -23,7 +23,6 @@ public:
     explicit UserSuggestionCellView(QWidget* parent = nullptr);
 
     void configure(const model::User& user);
-    void setTextColor(const QColor& color);
     // The width the cell needs for what it shows.
     int preferredWidth() const;
 

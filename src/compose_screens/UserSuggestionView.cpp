@@ -30,16 +30,22 @@ void UserSuggestionView::setSuggestions(const QList<model::User>& users, int sta
     users_ = users;
     start_ = start;
     length_ = length;
-    clear();
-    for (const model::User& user : users) {
+    // Every key typed in a mention asks again: the rows and their cells are kept and shown the new
+    // users, since making and deleting a cell's widgets for each key costs many times the keystroke.
+    while (count() > users.size())
+        delete takeItem(count() - 1);
+    for (int i = 0; i < users.size(); ++i) {
+        const model::User& user = users.at(i);
+        QListWidgetItem* item = i < count() ? this->item(i) : new QListWidgetItem(this);
+        auto* cell = qobject_cast<UserSuggestionCellView*>(itemWidget(item));
+        if (!cell) {
+            cell = new UserSuggestionCellView;
+            setItemWidget(item, cell);
+        }
         // The item's text is what a screen reader reads; the cell draws the user.
-        auto* item = new QListWidgetItem(this);
         item->setData(Qt::AccessibleTextRole, user.name() + QStringLiteral(" @") + user.screenName());
-        auto* cell = new UserSuggestionCellView;
         cell->configure(user);
-        cell->setTextColor(textColor_);
         item->setSizeHint(QSize(cell->preferredWidth(), kHeight - 8));
-        setItemWidget(item, cell);
     }
     horizontalScrollBar()->setValue(0);
 }
@@ -58,13 +64,10 @@ void UserSuggestionView::setColors(const QColor& background, const QColor& text,
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Highlight, secondary);
     setPalette(p);
-    textColor_ = text;
-    for (int i = 0; i < count(); ++i)
-        if (auto* cell = qobject_cast<UserSuggestionCellView*>(itemWidget(item(i))))
-            cell->setTextColor(text);
+    // The cells' labels take their colour from this sheet too: a sheet would take their palettes back.
     setStyleSheet(QStringLiteral("QListWidget { background: transparent; } QListWidget::item { background: %1; "
-                                 "color: %2; border-radius: 4px; }")
-                      .arg(background.name(QColor::HexArgb), text.name()));
+                                 "color: %2; border-radius: 4px; } QLabel { color: %3; background: transparent; }")
+                      .arg(background.name(QColor::HexArgb), text.name(), text.name(QColor::HexArgb)));
 }
 
 } // namespace nuvra::compose_screens

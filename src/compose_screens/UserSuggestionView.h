@@ -30,7 +30,6 @@ private:
     QList<model::User> users_;
     int start_ = -1;
     int length_ = 0;
-    QColor textColor_;
 };
 
 } // namespace nuvra::compose_screens

@@ -332,6 +332,77 @@ TEST_F(ComposerTest, EachMentionSuggestionShowsItsUsersAvatar) {
         EXPECT_TRUE(fetched.contains(QStringLiteral("/media/avatar-%1_normal.png").arg(name))) << name.toStdString();
 }
 
+// Each key typed in a mention asks for suggestions again: the bar keeps its cells and shows the new
+// users in them (names, what a screen reader reads, the avatar of each or none), follows a theme
+// change and picks what is clicked.
+TEST_F(ComposerTest, TypingOnInAMentionShowsTheNewSuggestionsInTheCellsAlreadyThere) {
+    ASSERT_FALSE(realm().safeWrite([&] {
+        for (const auto& [id, name, avatar] : {std::tuple{"41", "grace_hopper", true},
+                                               {"42", "greta_t", true},
+                                               {"43", "grete", false},
+                                               {"44", "grace_kelly", false}}) {
+            model::User made = user(QString::fromLatin1(id), QString::fromLatin1(name));
+            if (avatar)
+                made.setProfileImageUrl(
+                    service->baseUrl()
+                        .resolved(QUrl(QStringLiteral("media/avatar-%1_normal.png").arg(made.screenName())))
+                        .toString());
+            realm().add(made.object(), store::UpdatePolicy::Modified);
+        }
+    }));
+    ComposeViewController* composer = open();
+    compose_screens::UserSuggestionView* bar = composer->userSuggestionView();
+    type(QStringLiteral("hi @gr"));
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->count(), 4);
+    QList<QPointer<QWidget>> cells;
+    for (int i = 0; i < bar->count(); ++i)
+        cells.append(bar->itemWidget(bar->item(i)));
+    for (const QPointer<QWidget>& cell : cells)
+        ASSERT_TRUE(waitFor([&] {
+            auto* avatar = cell->findChild<status::AvatarView*>();
+            return avatar->imageUrl().isEmpty() || !avatar->pixmap().isNull();
+        })) << "an avatar never came";
+
+    type(QStringLiteral("e"));
+    ASSERT_TRUE(waitForQueuedWork());
+    ASSERT_EQ(bar->count(), 2) << "greta_t and grete";
+    for (int i = 0; i < bar->count(); ++i) {
+        const model::User shown = bar->suggestions()[i];
+        SCOPED_TRACE(shown.screenName().toStdString());
+        QWidget* cell = bar->itemWidget(bar->item(i));
+        EXPECT_EQ(cell, cells[i].data()) << "the cell is kept for the next user";
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(bar->item(i)->data(Qt::AccessibleTextRole).toString(),
+                  shown.name() + QStringLiteral(" @") + shown.screenName());
+        QStringList texts;
+        for (const QLabel* label : cell->findChildren<QLabel*>())
+            texts.append(label->text());
+        EXPECT_TRUE(texts.contains(shown.name()) && texts.contains(QLatin1Char('@') + shown.screenName()))
+            << texts.join(QLatin1Char('|')).toStdString();
+        auto* avatar = cell->findChild<status::AvatarView*>();
+        EXPECT_EQ(avatar->imageUrl().toString(), shown.profileImageUrl());
+        if (shown.profileImageUrl().isEmpty())
+            EXPECT_TRUE(avatar->pixmap().isNull()) << "no picture left from the cell's last user";
+        else
+            EXPECT_TRUE(waitFor([&] { return !avatar->pixmap().isNull(); })) << "the avatar never came";
+    }
+
+    for (const app::ThemeStyle style : {app::ThemeStyle::Dark, app::ThemeStyle::Light}) {
+        SCOPED_TRACE(style == app::ThemeStyle::Dark ? "dark" : "light");
+        app::Theme::setStyle(false, style);
+        const QRect item = bar->visualItemRect(bar->item(1));
+        const QRect texts(item.left() + 48, item.top() + 2, item.width() - 56, item.height() - 4);
+        EXPECT_GE(drawncontrast::drawnContrast(bar->viewport(), {item.right() - 3, item.center().y()}, texts).contrast,
+                  app::kReadableContrast)
+            << "the names read on the cell";
+    }
+
+    const QString picked = bar->suggestions()[1].screenName();
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(1)).center());
+    EXPECT_EQ(composer->text(), QStringLiteral("hi @%1 ").arg(picked));
+}
+
 // At the start of the text the caret the pick leaves is in the new mention, whose own suggestions
 // would replace the list under the click that picked from it.
 TEST_F(ComposerTest, ASuggestionPickedForAMentionAtTheStartReplacesWhatWasTyped) {
