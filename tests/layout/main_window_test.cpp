@@ -147,7 +147,8 @@ TEST_F(MainWindowTest, TheSidebarsRowsFollowTheWindowsFirstFrame) {
     EXPECT_TRUE(sidebar->cells().empty()) << "the window has not painted yet";
     ASSERT_TRUE(waitFor([&] { return hasShownFirstFrame(main_.get()); }));
     EXPECT_TRUE(waitFor([&] { return shownRow(sidebar, QStringLiteral("Timeline")) != nullptr; }));
-    EXPECT_EQ(sidebar->sections().size(), 3u); // the main kinds; profile and filters; search
+    // The main kinds; profile and filters; search; and the account's lists once the service has sent them.
+    EXPECT_GE(sidebar->sections().size(), 3u);
     EXPECT_TRUE(shownRow(sidebar, QStringLiteral("Search")));
 
     auto* later = new ExtendedSidebarViewController(account_, true, strip()->sidebarViewController());
