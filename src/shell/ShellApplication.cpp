@@ -28,6 +28,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -42,34 +43,20 @@ void warmUpFontDatabase() {
     platform::startPoolWork(platform::QualityOfService::UserInitiated, [] { QFontDatabase::families(); });
 }
 
-// The TLS backend's load (libraries read and relocated under the dynamic loader's lock, tens of
-// millions of instructions) goes behind the window's first frame: no request made before that
-// frame could be answered before it anyway.
-void releaseTlsWarmUpAfterFirstFrame(QWidget* window) {
+// Work the launch window's first frame does not need runs once after that frame; at once without a
+// window, and when the window is closed before its first frame (which drops the work held for it).
+void runOnceAfterLaunchWindowsFirstFrame(QWidget* window, std::function<void()> work) {
     if (!window) {
-        platform::releaseTlsWarmUp();
+        work();
         return;
     }
-    app::runAfterFirstFrame(window, [] { platform::releaseTlsWarmUp(); });
-    // A window closed before its first frame drops that work; the release is made once either way.
-    QObject::connect(window, &QObject::destroyed, qApp, [] { platform::releaseTlsWarmUp(); });
-}
-
-// The app icon is for the desktop's window list and task bar, not for what the window shows: its
-// pictures (each size drawn from the logo) are drawn and set once the window's first frame is up.
-void applyAppIconAfterFirstFrame(QWidget* window) {
-    if (!window) {
-        settings_screens::AppIcon::applyStored();
-        return;
-    }
-    auto applied = std::make_shared<bool>(false);
-    const auto applyOnce = [applied] {
-        if (!std::exchange(*applied, true))
-            settings_screens::AppIcon::applyStored();
+    auto done = std::make_shared<bool>(false);
+    const auto once = [done, work = std::move(work)] {
+        if (!std::exchange(*done, true))
+            work();
     };
-    app::runAfterFirstFrame(window, applyOnce);
-    // A window closed before its first frame drops that work; the windows after it still get the icon.
-    QObject::connect(window, &QObject::destroyed, qApp, applyOnce);
+    app::runAfterFirstFrame(window, once);
+    QObject::connect(window, &QObject::destroyed, qApp, once);
 }
 
 } // namespace
@@ -119,8 +106,14 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     sessions_->restore();
     layout::DesktopColumnLayoutViewController::holdBackColumns(false);
     const MainSceneDelegate* key = sessions_->keyMainScene();
-    releaseTlsWarmUpAfterFirstFrame(key ? key->window() : nullptr);
-    applyAppIconAfterFirstFrame(key ? key->window() : nullptr);
+    QWidget* launchWindow = key ? key->window() : nullptr;
+    // The TLS backend's load (libraries read and relocated under the dynamic loader's lock, tens of
+    // millions of instructions) goes behind the window's first frame: no request made before that
+    // frame could be answered before it anyway.
+    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::releaseTlsWarmUp(); });
+    // The app icon is for the desktop's window list and task bar, not for what the window shows: its
+    // pictures (each size drawn from the logo) are drawn and set once the first frame is up.
+    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { settings_screens::AppIcon::applyStored(); });
     StartupTrace::mark("windows restored");
     openUrls(urls);
     performShortcutItems(shortcutItems);

@@ -1,6 +1,6 @@
 #include "timeline_screens/TimelineView.h"
-#include "app/FirstFrame.h"
 
+#include "app/FirstFrame.h"
 #include "kit/PaletteColors.h"
 
 #include "platform/MainThread.h"
