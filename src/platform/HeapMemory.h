@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // The heap's hold on freed memory: what it gives back, and when.
 namespace nuvra::platform {
 
@@ -17,5 +19,18 @@ void returnFreedMemory();
 // 4 MB and more get pages of their own, which go back to the system when they are freed.
 // Call once, first thing in main(), before any thread starts.
 void keepHeapTopsSmall();
+
+// Readies the main thread's heap for the launch: its top grows by `bytes` at once and a thread of
+// its own faults those pages in, on another core, while the launch goes on. The window's first
+// frame allocates that much on the main thread, which would otherwise take a page fault for every
+// new page (the zeroing of each page and the trap, a tenth of that thread's time to the first row).
+// Call once in main(), after keepHeapTopsSmall(); endLaunchHeapWarmUp() gives back what the launch
+// left unused.
+void warmHeapForLaunch(std::size_t bytes);
+
+// Ends the launch's warm-up: the heap's top goes back to its usual pad, and what the launch did not
+// use goes back to the system. For after the launch window's first frame; does nothing without a
+// warm-up.
+void endLaunchHeapWarmUp();
 
 } // namespace nuvra::platform

@@ -14,6 +14,7 @@
 #include "kit/TouchesShowingWindow.h"
 #include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/InterfaceIdiom.h"
+#include "platform/HeapMemory.h"
 #include "platform/LogCategories.h"
 #include "platform/LogSink.h"
 #include "platform/Settings.h"
@@ -114,6 +115,7 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     // The app icon is for the desktop's window list and task bar, not for what the window shows: its
     // pictures (each size drawn from the logo) are drawn and set once the first frame is up.
     runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { settings_screens::AppIcon::applyStored(); });
+    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::endLaunchHeapWarmUp(); });
     StartupTrace::mark("windows restored");
     openUrls(urls);
     performShortcutItems(shortcutItems);
