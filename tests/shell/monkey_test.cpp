@@ -21,6 +21,7 @@
 #include "model/StoreAccess.h"
 #include "model/Timelines.h"
 #include "model/User.h"
+#include "settings/MuteFilters.h"
 #include "compose_screens/ComposeTextField.h"
 #include "compose_screens/ComposeViewController.h"
 #include "shell/LoginViewController.h"
@@ -1182,7 +1183,8 @@ private:
                     << " of the statuses " << ids.join(QLatin1Char(' ')).toStdString() << ", " << confirmedPosts
                     << " of them posted and confirmed; the requests about them:\n"
                     << requestsAbout(service.requests(), ids.value(0)).toStdString() << "\nthe home refreshes:\n"
-                    << lastRequestsAbout(service.requests(), QStringLiteral("home_timeline")).toStdString();
+                    << homeRequests(service.requests(), account).toStdString() << "\n"
+                    << homeState(account, ids).toStdString();
                 postsChecked += int(confirmedPosts);
             }
         }
@@ -1214,10 +1216,77 @@ private:
             .arg(copy.integer(u"likeCount"))
             .arg(places.isEmpty() ? QStringLiteral("nothing") : places.join(QStringLiteral(", ")));
     }
-    static QString lastRequestsAbout(const QJsonArray& requests, const QString& text, qsizetype count = 12) {
-        const QStringList lines = requestsAbout(requests, text).split(QLatin1Char('\n'));
+    // The account's last home requests with what they asked: since_id, max_id and count.
+    static QString homeRequests(const QJsonArray& requests, const QString& account, qsizetype count = 12) {
+        QStringList lines;
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            const QJsonValue entry = requests.at(i);
+            if (entry[QLatin1String("path")].toString() != QLatin1String("/1.1/statuses/home_timeline.json") ||
+                accountOfToken(entry[QLatin1String("oauth")][QLatin1String("oauth_token")].toString()) != account)
+                continue;
+            const QJsonValue params = entry[QLatin1String("params")];
+            QStringList asked;
+            for (const char* name : {"since_id", "max_id", "count"})
+                if (const QString value = params[QLatin1String(name)].toString(); !value.isEmpty())
+                    asked << QStringLiteral("%1=%2").arg(QLatin1String(name), value);
+            lines << QStringLiteral("  #%1 %2 -> %3%4")
+                         .arg(i)
+                         .arg(asked.join(QLatin1Char(' ')))
+                         .arg(entry[QLatin1String("status")].toInt())
+                         .arg(entry[QLatin1String("fault")].toBool() ? QStringLiteral(" (fault)") : QString());
+        }
         return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(QLatin1Char('\n'));
     }
+
+    // What decides whether a refresh brings the statuses: the home's newest stored ids (a refresh
+    // asks only for statuses above the newest), where each status would lie among them, and the
+    // account's mute filters (a refresh stores no status they match).
+    static QString homeState(const QString& account, const QStringList& ids) {
+        const store::RealmRef realm = model::openStore();
+        realm->refresh();
+        const model::HomeTimeline home = model::HomeTimeline::find(*realm, account);
+        if (home.isNull())
+            return QStringLiteral("no stored home timeline\n");
+        const model::ModelList<model::Status> statuses = home.statuses();
+        QStringList newest;
+        qsizetype unordered = -1;
+        for (qsizetype i = 0; i < statuses.count(); ++i) {
+            if (i < 8)
+                newest << statuses.at(i).id();
+            if (unordered < 0 && i > 0 && statuses.at(i).idValue() >= statuses.at(i - 1).idValue())
+                unordered = i;
+        }
+        QString text = QStringLiteral("the home holds %1 statuses (last update %2), newest first: %3%4\n")
+                           .arg(statuses.count())
+                           .arg(home.lastUpdate() ? home.lastUpdate()->toString(Qt::ISODateWithMs) : QStringLiteral("never"))
+                           .arg(newest.join(QLatin1Char(' ')))
+                           .arg(unordered < 0 ? QString()
+                                              : QStringLiteral("; out of order at row %1 (%2 after %3)")
+                                                    .arg(unordered)
+                                                    .arg(statuses.at(unordered).id(), statuses.at(unordered - 1).id()));
+        for (const QString& id : ids) {
+            const qint64 value = id.toLongLong();
+            qsizetype below = 0;
+            while (below < statuses.count() && statuses.at(below).idValue() > value)
+                ++below;
+            text += QStringLiteral("  %1: %2 stored home statuses above it%3; copies of the account: %4\n")
+                        .arg(id)
+                        .arg(below)
+                        .arg(below < statuses.count() ? QStringLiteral(", next below %1").arg(statuses.at(below).id())
+                                                      : QString())
+                        .arg(model::Status::storedCopies(*realm, account, id).count());
+        }
+        QStringList filters;
+        for (const store::Object& filter : settings::KeywordFilter::ofAccount(*realm, account).objects())
+            filters << QStringLiteral("keyword \"%1\"").arg(settings::KeywordFilter(filter).keyword());
+        for (const store::Object& filter : settings::UserFilter::ofAccount(*realm, account).objects())
+            filters << QStringLiteral("user %1").arg(settings::UserFilter(filter).userId());
+        for (const store::Object& filter : settings::ClientFilter::ofAccount(*realm, account).objects())
+            filters << QStringLiteral("client \"%1\"").arg(settings::ClientFilter(filter).client());
+        return text + QStringLiteral("mute filters: %1\n")
+                          .arg(filters.isEmpty() ? QStringLiteral("none") : filters.join(QStringLiteral(", ")));
+    }
+
     static QString requestsAbout(const QJsonArray& requests, const QString& id) {
         QStringList lines;
         for (qsizetype i = 0; i < requests.size(); ++i) {
