@@ -3,7 +3,7 @@
 // routes opened and closed and accounts switched, from a seed printed at the start. The run ends
 // with no crash and no sanitizer report, every event answered by the event loop within a bound, a
 // store file that passes SQLite's integrity check, and in the store every status the service
-// confirmed posting and the likes it confirmed.
+// confirmed posting (but those the account's mute filters match) and the likes it confirmed.
 //
 // NUVRA_MONKEY_SEED and NUVRA_MONKEY_EVENTS run one seed of that many events in place of the
 // suite's runs (scripts/monkey runs many seeds so); NUVRA_MONKEY_BOUND_MS sets the bound;
@@ -1147,7 +1147,7 @@ public:
 private:
     // Every like or unlike the service confirmed last for a status is what every stored copy of
     // it says, and every status it confirmed posting (and still has) is stored once the poster's
-    // home column has refreshed.
+    // home column has refreshed, unless a mute filter the poster held matches it.
     static void checkConfirmedStatuses(ServiceProcess& service, ShellApplication& shell, const MonkeyRun& run) {
         const QJsonArray requests = service.requests();
         QHash<QString, std::pair<bool, bool>> lastLike; // "account/status": liked, confirmed
