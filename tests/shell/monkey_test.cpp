@@ -3,7 +3,7 @@
 // routes opened and closed and accounts switched, from a seed printed at the start. The run ends
 // with no crash and no sanitizer report, every event answered by the event loop within a bound, a
 // store file that passes SQLite's integrity check, and in the store every status the service
-// confirmed posting and the likes it confirmed.
+// confirmed posting (but those the account's mute filters match) and the likes it confirmed.
 //
 // NUVRA_MONKEY_SEED and NUVRA_MONKEY_EVENTS run one seed of that many events in place of the
 // suite's runs (scripts/monkey runs many seeds so); NUVRA_MONKEY_BOUND_MS sets the bound;
@@ -21,6 +21,8 @@
 #include "model/StoreAccess.h"
 #include "model/Timelines.h"
 #include "model/User.h"
+#include "settings/FilterMatcher.h"
+#include "settings/MuteFilters.h"
 #include "compose_screens/ComposeTextField.h"
 #include "compose_screens/ComposeViewController.h"
 #include "shell/LoginViewController.h"
@@ -83,6 +85,33 @@ const QList<MonkeyRun> kKeptRuns = {
     {5001, 400},      // a profile's bar buttons, made while another screen was on top, leaked at exit
     {560898710, 400}, // the drafts list's Edit reloaded the table inside its own layout: a row read past the end
     {560898737, 400}, // a picked mention suggestion was read after the text it set had replaced the list
+};
+
+// The mute filters an account held at some time of a run. A refresh drops the statuses they match
+// (a muted client may be this application itself, which mutes the account's own posts), and one
+// refresh passes each status once: a status that a filter matched then stays out of the store
+// after the filter is let go.
+struct HeldMuteFilters {
+    QSet<QString> keywords;
+    QSet<QString> users;
+    QSet<QString> clients;
+
+    settings::FilterMatcher matcher() const {
+        return settings::FilterMatcher(QStringList(keywords.cbegin(), keywords.cend()),
+                                       QStringList(users.cbegin(), users.cend()),
+                                       QStringList(clients.cbegin(), clients.cend()));
+    }
+    QString describe() const {
+        QStringList all;
+        for (const QString& keyword : keywords)
+            all << QStringLiteral("keyword \"%1\"").arg(keyword);
+        for (const QString& user : users)
+            all << QStringLiteral("user %1").arg(user);
+        for (const QString& client : clients)
+            all << QStringLiteral("client \"%1\"").arg(client);
+        all.sort();
+        return all.isEmpty() ? QStringLiteral("none") : all.join(QStringLiteral(", "));
+    }
 };
 
 int environmentInt(const char* name, int fallback) {
@@ -279,6 +308,7 @@ public:
             // A short while for what the event set going (replies, animations) to go on under the
             // next event, as a user's pace would let it.
             settle(int(pick(0, 40)));
+            noteMuteFilters();
             watch_.end();
             if (const QString dangling = danglingFocus(); !dangling.isEmpty()) {
                 *failure = what + description + QStringLiteral(" left ") + dangling;
@@ -314,10 +344,14 @@ public:
         // A toggle sent by the last events may still be on its way back (a slow answer the service
         // logged as done): every request sent so far is answered or has failed within the timeout.
         settle(int(api::ApiSettings::current().requestTimeout * 1000.0) + 1000);
+        noteMuteFilters();
         return service_.isRunning();
     }
 
     const Tally& tally() const { return tally_; }
+    // By account, every mute filter it held after some event of this process's runs (a later run
+    // checks the posts of the runs before it as well).
+    static const QHash<QString, HeldMuteFilters>& heldMuteFilters() { return heldMuteFilters_; }
 
     // What the event is about to do, for the hang report.
     void announce(const QString& description) {
@@ -961,6 +995,22 @@ private:
             service_.setConfig({{QStringLiteral("idsAbove"), QString::number(nextId_)}});
     }
 
+    void noteMuteFilters() {
+        const store::RealmRef realm = model::openStore();
+        if (!realm)
+            return;
+        realm->refresh();
+        for (const QString& account : {kDemoId, kAdaId}) {
+            HeldMuteFilters& held = heldMuteFilters_[account];
+            for (const store::Object& filter : settings::KeywordFilter::ofAccount(*realm, account).objects())
+                held.keywords.insert(settings::KeywordFilter(filter).keyword());
+            for (const store::Object& filter : settings::UserFilter::ofAccount(*realm, account).objects())
+                held.users.insert(settings::UserFilter(filter).userId());
+            for (const store::Object& filter : settings::ClientFilter::ofAccount(*realm, account).objects())
+                held.clients.insert(settings::ClientFilter(filter).client());
+        }
+    }
+
     void ensureAMainWindow() {
         if (mainScenes().isEmpty())
             shell()->sessions().activate(std::nullopt);
@@ -1028,6 +1078,7 @@ private:
     qint64 nextId_ = 0;
     QElapsedTimer clock_;
     QHash<QWidget*, qint64> firstSeen_;
+    static inline QHash<QString, HeldMuteFilters> heldMuteFilters_;
     QString label_;
 };
 
@@ -1096,7 +1147,7 @@ public:
 private:
     // Every like or unlike the service confirmed last for a status is what every stored copy of
     // it says, and every status it confirmed posting (and still has) is stored once the poster's
-    // home column has refreshed.
+    // home column has refreshed, unless a mute filter the poster held matches it.
     static void checkConfirmedStatuses(ServiceProcess& service, ShellApplication& shell, const MonkeyRun& run) {
         const QJsonArray requests = service.requests();
         QHash<QString, std::pair<bool, bool>> lastLike; // "account/status": liked, confirmed
@@ -1136,21 +1187,35 @@ private:
             }
         }
         int postsChecked = 0;
+        int postsMuted = 0;
         for (auto it = posted.cbegin(); it != posted.cend(); ++it) {
             const QString account = it.key();
             if (model::Account::find(*realm, account).isNull())
                 continue;
-            if (serviceIdsOf(account, it.value()).isEmpty())
+            if (serviceStatusesOf(account, it.value()).isEmpty())
                 continue;
             ASSERT_TRUE(refreshHome(shell, account))
                 << "seed " << run.seed << ": no home column of " << account.toStdString();
             // The service's statuses are found by their text, and a text may have been posted again
             // after a post whose answer a fault cut off (the client never heard of that one): of the
-            // statuses with a text, as many as the client was told of must be stored.
+            // statuses with a text, as many as the client was told of must be stored, less those a
+            // mute filter the account held matches, which the client rightly leaves out.
+            const HeldMuteFilters held = Monkey::heldMuteFilters().value(account);
+            const settings::FilterMatcher muted = held.matcher();
             const QStringList texts(QSet<QString>(it.value().cbegin(), it.value().cend()).values());
             for (const QString& text : texts) {
-                const QStringList ids = serviceIdsOf(account, {text});
-                const qsizetype confirmedPosts = std::min(it.value().count(text), ids.size());
+                QStringList ids;
+                QStringList mutedIds;
+                for (const api::JSON& status : serviceStatusesOf(account, {text})) {
+                    const QString id = status[QStringLiteral("id_str")].asString().value_or(QString());
+                    const std::optional<model::Status> mapped = model::Status::fromJson(status, account);
+                    (mapped && muted.matches(*mapped) ? mutedIds : ids).append(id);
+                }
+                const qsizetype confirmedPosts = std::max<qsizetype>(
+                    0, std::min(it.value().count(text), ids.size() + mutedIds.size()) - mutedIds.size());
+                postsMuted += int(mutedIds.size());
+                if (confirmedPosts == 0)
+                    continue;
                 const auto storedIds = [&] {
                     const store::RealmRef now = model::openStore();
                     now->refresh();
@@ -1180,14 +1245,20 @@ private:
                 EXPECT_TRUE(stored)
                     << "seed " << run.seed << ": the store holds " << storedIds().join(QLatin1Char(' ')).toStdString()
                     << " of the statuses " << ids.join(QLatin1Char(' ')).toStdString() << ", " << confirmedPosts
-                    << " of them posted and confirmed; the requests about them:\n"
+                    << " of them posted and confirmed (left out as muted: "
+                    << (mutedIds.isEmpty() ? QStringLiteral("none") : mutedIds.join(QLatin1Char(' '))).toStdString()
+                    << "); the requests about them:\n"
                     << requestsAbout(service.requests(), ids.value(0)).toStdString() << "\nthe home refreshes:\n"
-                    << lastRequestsAbout(service.requests(), QStringLiteral("home_timeline")).toStdString();
+                    << homeRequests(service.requests(), account).toStdString() << "\n"
+                    << homeState(account, ids).toStdString()
+                    << "the mute filters held during the runs: " << held.describe().toStdString() << "\n";
                 postsChecked += int(confirmedPosts);
             }
         }
-        std::fprintf(stderr, "monkey: seed %llu: store ok, %d stored likes and %d posted statuses checked\n",
-                     static_cast<unsigned long long>(run.seed), likesChecked, postsChecked);
+        std::fprintf(stderr,
+                     "monkey: seed %llu: store ok, %d stored likes and %d posted statuses checked, %d posted "
+                     "statuses left out as muted\n",
+                     static_cast<unsigned long long>(run.seed), likesChecked, postsChecked, postsMuted);
     }
 
     // The logged requests that name the status, a line each with its place in the log, for a
@@ -1214,10 +1285,78 @@ private:
             .arg(copy.integer(u"likeCount"))
             .arg(places.isEmpty() ? QStringLiteral("nothing") : places.join(QStringLiteral(", ")));
     }
-    static QString lastRequestsAbout(const QJsonArray& requests, const QString& text, qsizetype count = 12) {
-        const QStringList lines = requestsAbout(requests, text).split(QLatin1Char('\n'));
+    // The account's last home requests with what they asked: since_id, max_id and count.
+    static QString homeRequests(const QJsonArray& requests, const QString& account, qsizetype count = 12) {
+        QStringList lines;
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            const QJsonValue entry = requests.at(i);
+            if (entry[QLatin1String("path")].toString() != QLatin1String("/1.1/statuses/home_timeline.json") ||
+                accountOfToken(entry[QLatin1String("oauth")][QLatin1String("oauth_token")].toString()) != account)
+                continue;
+            const QJsonValue params = entry[QLatin1String("params")];
+            QStringList asked;
+            for (const char* name : {"since_id", "max_id", "count"})
+                if (const QString value = params[QLatin1String(name)].toString(); !value.isEmpty())
+                    asked << QStringLiteral("%1=%2").arg(QLatin1String(name), value);
+            lines << QStringLiteral("  #%1 %2 -> %3%4")
+                         .arg(i)
+                         .arg(asked.join(QLatin1Char(' ')))
+                         .arg(entry[QLatin1String("status")].toInt())
+                         .arg(entry[QLatin1String("fault")].toBool() ? QStringLiteral(" (fault)") : QString());
+        }
         return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(QLatin1Char('\n'));
     }
+
+    // What decides whether a refresh brings the statuses: the home's newest stored ids (a refresh
+    // asks only for statuses above the newest), where each status would lie among them, and the
+    // account's mute filters (a refresh stores no status they match).
+    static QString homeState(const QString& account, const QStringList& ids) {
+        const store::RealmRef realm = model::openStore();
+        realm->refresh();
+        const model::HomeTimeline home = model::HomeTimeline::find(*realm, account);
+        if (home.isNull())
+            return QStringLiteral("no stored home timeline\n");
+        const model::ModelList<model::Status> statuses = home.statuses();
+        QStringList newest;
+        qsizetype unordered = -1;
+        for (qsizetype i = 0; i < statuses.count(); ++i) {
+            if (i < 8)
+                newest << statuses.at(i).id();
+            if (unordered < 0 && i > 0 && statuses.at(i).idValue() >= statuses.at(i - 1).idValue())
+                unordered = i;
+        }
+        QString text =
+            QStringLiteral("the home holds %1 statuses (last update %2), newest first: %3%4\n")
+                .arg(statuses.count())
+                .arg(home.lastUpdate() ? home.lastUpdate()->toString(Qt::ISODateWithMs) : QStringLiteral("never"))
+                .arg(newest.join(QLatin1Char(' ')))
+                .arg(unordered < 0 ? QString()
+                                   : QStringLiteral("; out of order at row %1 (%2 after %3)")
+                                         .arg(unordered)
+                                         .arg(statuses.at(unordered).id(), statuses.at(unordered - 1).id()));
+        for (const QString& id : ids) {
+            const qint64 value = id.toLongLong();
+            qsizetype below = 0;
+            while (below < statuses.count() && statuses.at(below).idValue() > value)
+                ++below;
+            text += QStringLiteral("  %1: %2 stored home statuses above it%3; copies of the account: %4\n")
+                        .arg(id)
+                        .arg(below)
+                        .arg(below < statuses.count() ? QStringLiteral(", next below %1").arg(statuses.at(below).id())
+                                                      : QString())
+                        .arg(model::Status::storedCopies(*realm, account, id).count());
+        }
+        QStringList filters;
+        for (const store::Object& filter : settings::KeywordFilter::ofAccount(*realm, account).objects())
+            filters << QStringLiteral("keyword \"%1\"").arg(settings::KeywordFilter(filter).keyword());
+        for (const store::Object& filter : settings::UserFilter::ofAccount(*realm, account).objects())
+            filters << QStringLiteral("user %1").arg(settings::UserFilter(filter).userId());
+        for (const store::Object& filter : settings::ClientFilter::ofAccount(*realm, account).objects())
+            filters << QStringLiteral("client \"%1\"").arg(settings::ClientFilter(filter).client());
+        return text + QStringLiteral("mute filters: %1\n")
+                          .arg(filters.isEmpty() ? QStringLiteral("none") : filters.join(QStringLiteral(", ")));
+    }
+
     static QString requestsAbout(const QJsonArray& requests, const QString& id) {
         QStringList lines;
         for (qsizetype i = 0; i < requests.size(); ++i) {
@@ -1235,16 +1374,16 @@ private:
         return lines.join(QLatin1Char('\n'));
     }
 
-    // The ids of the account's statuses at the service with those texts.
-    static QStringList serviceIdsOf(const QString& account, const QStringList& texts) {
+    // The account's statuses at the service with those texts.
+    static QList<api::JSON> serviceStatusesOf(const QString& account, const QStringList& texts) {
         int index = 0;
         while (index < 3 && ServiceProcess::account(index).userId != account)
             ++index;
-        std::optional<QStringList> ids;
+        std::optional<QList<api::JSON>> found;
         serviceAccountClient(index)->fetchUserTimeline(
             account, {.page = api::TwitterPage{std::nullopt, std::nullopt, 200}}, std::nullopt,
             [&](const api::JSON& json, const api::HTTPResponse&) {
-                QStringList found;
+                QList<api::JSON> matching;
                 if (const auto statuses = json.asArray())
                     for (const api::JSON& status : *statuses) {
                         const QString text = status[QStringLiteral("full_text")].asString().value_or(
@@ -1255,13 +1394,13 @@ private:
                             if (!posted.trimmed().isEmpty() &&
                                 (shown == posted.trimmed() || (shown.startsWith(QLatin1Char('@')) &&
                                                                shown.endsWith(QLatin1Char(' ') + posted.trimmed()))))
-                                found.append(status[QStringLiteral("id_str")].asString().value_or(QString()));
+                                matching.append(status);
                     }
-                ids = found;
+                found = matching;
             },
-            [&](const api::RequestError&) { ids = QStringList(); });
-        waitFor([&] { return ids.has_value(); });
-        return ids.value_or(QStringList());
+            [&](const api::RequestError&) { found = QList<api::JSON>(); });
+        waitFor([&] { return found.has_value(); });
+        return found.value_or(QList<api::JSON>());
     }
 
     // Shows the account in the first main window and refreshes its home column.
