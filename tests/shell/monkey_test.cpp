@@ -18,6 +18,7 @@
 #include "layout/NavigationHost.h"
 #include "model/Account.h"
 #include "model/Status.h"
+#include "model/StatusUpdateDraft.h"
 #include "model/StoreAccess.h"
 #include "model/Timelines.h"
 #include "model/User.h"
@@ -1146,8 +1147,9 @@ public:
 
 private:
     // Every like or unlike the service confirmed last for a status is what every stored copy of
-    // it says, and every status it confirmed posting (and still has) is stored once the poster's
-    // home column has refreshed, unless a mute filter the poster held matches it.
+    // it says (but a draft's own, see draftCopies), and every status it confirmed posting (and
+    // still has) is stored once the poster's home column has refreshed, unless a mute filter the
+    // poster held matches it.
     static void checkConfirmedStatuses(ServiceProcess& service, ShellApplication& shell, const MonkeyRun& run) {
         const QJsonArray requests = service.requests();
         QHash<QString, std::pair<bool, bool>> lastLike; // "account/status": liked, confirmed
@@ -1169,6 +1171,8 @@ private:
         const store::RealmRef realm = model::openStore();
         realm->refresh();
         int likesChecked = 0;
+        int draftCopiesLeftOut = 0;
+        const QSet<qint64> heldByDrafts = draftCopies(*realm);
         for (auto it = lastLike.cbegin(); it != lastLike.cend(); ++it) {
             if (!it->second)
                 continue; // the service's answer did not reach the client whole: either may hold
@@ -1179,6 +1183,10 @@ private:
             for (const store::Object& copy : realm->objects(QStringLiteral("Status"))
                                                  .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, account})
                                                  .objects()) {
+                if (heldByDrafts.contains(copy.rowId())) {
+                    ++draftCopiesLeftOut;
+                    continue;
+                }
                 EXPECT_EQ(model::Status(copy).likedByMe(), it->first)
                     << "seed " << run.seed << ": the store lost the confirmed " << (it->first ? "like" : "unlike")
                     << " of " << id.toStdString() << " by " << account.toStdString() << "; the requests about it:\n"
@@ -1257,8 +1265,33 @@ private:
         }
         std::fprintf(stderr,
                      "monkey: seed %llu: store ok, %d stored likes and %d posted statuses checked, %d posted "
-                     "statuses left out as muted\n",
-                     static_cast<unsigned long long>(run.seed), likesChecked, postsChecked, postsMuted);
+                     "statuses left out as muted, %d draft copies of liked statuses left out\n",
+                     static_cast<unsigned long long>(run.seed), likesChecked, postsChecked, postsMuted,
+                     draftCopiesLeftOut);
+    }
+
+    // The rows of the statuses the drafts hold, with the statuses nested in them. A draft keeps its
+    // own deep copy of the status it replies to and of the one it quotes, taken when the draft is
+    // written (a failed post writes the copy its composer took at sending), so that trimming or
+    // deleting the originals leaves the draft whole. A like confirmed after the copy was taken does
+    // not reach it, and need not: the draft's screens show no like (the composer shows the reply's
+    // or quote's author, text and media, the drafts list the draft's own text and attachments), and
+    // sending it names the status by its id only.
+    static QSet<qint64> draftCopies(store::Realm& realm) {
+        QSet<qint64> rows;
+        const auto collect = [&rows](const auto& self, const model::Status& status) -> void {
+            if (status.isNull() || rows.contains(status.object().rowId()))
+                return;
+            rows.insert(status.object().rowId());
+            self(self, status.retweetedStatus());
+            self(self, status.quotedStatus());
+        };
+        for (const store::Object& stored : realm.objects(QStringLiteral("StatusUpdateDraft")).objects()) {
+            const model::StatusUpdateDraft draft(stored);
+            collect(collect, draft.inReplyTo());
+            collect(collect, draft.quoting());
+        }
+        return rows;
     }
 
     // The logged requests that name the status, a line each with its place in the log, for a
