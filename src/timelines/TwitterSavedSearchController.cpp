@@ -53,14 +53,13 @@ void TwitterSavedSearchController::applyFilter() {
 }
 
 void TwitterSavedSearchController::setSearchQuery(const std::optional<QString>& query) {
+    platform::assertMainThread("TwitterSavedSearchController::setSearchQuery");
     searchQuery_ = query;
     applyFilter();
-    std::weak_ptr<TwitterSavedSearchController> weak = weak_from_this();
-    platform::DispatchQueue::main().async([weak] {
-        if (const auto self = weak.lock())
-            if (TimelineListView* view = self->view_.get())
-                view->reload(false);
-    });
+    // The view hears of the narrowed rows before anything else runs: its table would otherwise
+    // ask for rows of the list as it was.
+    if (TimelineListView* view = view_.get())
+        view->reload(false);
 }
 
 void TwitterSavedSearchController::refresh() {

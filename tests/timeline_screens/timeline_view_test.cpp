@@ -9,6 +9,7 @@
 #include "model/AccountRows.h"
 #include "model/AccountSync.h"
 #include "model/EventObserver.h"
+#include "model/TwitterList.h"
 #include "platform/QtScheduler.h"
 #include "status/MinuteTick.h"
 #include "status/StatusTableViewCell.h"
@@ -650,6 +651,42 @@ TEST_F(ColumnTest, TheSearchFieldFiltersByTheTrimmedTextAndClearingBringsTheColu
     QTest::keyClick(view->searchField(), Qt::Key_Backspace);
     EXPECT_EQ(view->controller()->searchQuery(), std::nullopt);
     ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 200; }));
+}
+
+TEST_F(ColumnTest, ASavedSearchColumnsTableTakesTheFilteredRowsAsTheSearchFieldNarrowsThem) {
+    ASSERT_EQ(service->addTweets(QStringLiteral("Zebra herd"), QStringLiteral("grace_hopper"), 30).size(), 30);
+    ASSERT_EQ(service->addTweets(QStringLiteral("Zebra okapi"), QStringLiteral("grace_hopper"), 1).size(), 1);
+    model::TwitterSavedSearch search = model::TwitterSavedSearch::make();
+    search.setId(QStringLiteral("7"));
+    search.setName(QStringLiteral("Zebras"));
+    search.setQuery(QStringLiteral("Zebra"));
+    stack_ = new nuvra::kit::NavigationStack;
+    stack_->resize(420, 800);
+    auto* view = new TimelineView(account_, timeline_screens::TimelineKind::savedSearch(search), std::nullopt, true,
+                                  QStringLiteral("No tweets"));
+    stack_->push(view, false);
+    stack_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stack_));
+    ASSERT_TRUE(waitFor([&] { return ready(view) && view->controller()->count() == 31; }));
+    nuvra::kit::TableView* table = view->tableView();
+    ASSERT_EQ(table->numberOfRows(0), 31);
+
+    // Each key narrows the rows at once; whatever the reader does before the next turn of the
+    // event loop (a scroll here) meets the rows the column now holds.
+    QTest::mouseClick(view->searchField(), Qt::LeftButton);
+    QTest::keyClicks(view->searchField(), QStringLiteral("okapi"));
+    ASSERT_EQ(view->controller()->count(), 1);
+    EXPECT_EQ(table->numberOfRows(0), 1);
+    EXPECT_NO_THROW(wheel(view, -20));
+    ASSERT_EQ(table->numberOfRows(0), 1);
+    const status::StatusTableViewCell* cell = cellAt(view, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->id(), std::optional(view->controller()->statusAt(0).id()));
+
+    // Clearing the field brings every row back, as the table's rows too.
+    view->searchField()->selectAll();
+    QTest::keyClick(view->searchField(), Qt::Key_Backspace);
+    EXPECT_EQ(table->numberOfRows(0), 31);
 }
 
 // ---- like and retweet ------------------------------------------------------------------------------
