@@ -18,9 +18,9 @@ using namespace nuvra::platform;
 
 namespace {
 
-constexpr std::size_t kMiB = 1024 * 1024;
+[[maybe_unused]] constexpr std::size_t kMiB = 1024 * 1024;
 
-std::size_t residentBytes() {
+[[maybe_unused]] std::size_t residentBytes() {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     unsigned long long size = 0, resident = 0;
     if (statm) {
@@ -31,7 +31,7 @@ std::size_t residentBytes() {
     return std::size_t(resident) * std::size_t(sysconf(_SC_PAGESIZE));
 }
 
-long pageFaultsOfThisThread() {
+[[maybe_unused]] long pageFaultsOfThisThread() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_minflt;
