@@ -48,12 +48,15 @@ void warmHeapForLaunch(std::size_t bytes) {
         return;
     mallopt(M_TOP_PAD, int(bytes));
     // A block past what the top holds makes the heap grow, by the pad besides; once it is freed the
-    // top keeps the pad (the trim leaves that much).
+    // top keeps the pad (the trim leaves that much). Only what it grew by is faulted in.
+    const auto* const before = static_cast<char*>(sbrk(0));
     void* volatile grow = std::malloc(512 * 1024);
     std::free(grow);
     auto* const end = static_cast<char*>(sbrk(0));
     const auto pageMask = ~std::uintptr_t(sysconf(_SC_PAGESIZE) - 1);
-    auto* const begin = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(end) - bytes) & pageMask);
+    const std::uintptr_t from =
+        std::max(reinterpret_cast<std::uintptr_t>(end) - bytes, reinterpret_cast<std::uintptr_t>(before));
+    auto* const begin = reinterpret_cast<char*>((from + ~pageMask) & pageMask);
     // Faulting pages in writes nothing to them: the main thread may use them meanwhile.
     std::thread([begin, end] {
         for (char* at = begin; at < end; at += kFaultInStep)
