@@ -16,9 +16,8 @@ namespace nuvra::timelines {
 class TweetMarkerUpdater;
 
 // The data source of every list of statuses, as its view reads it. Rows are ordered newest
-// first. Every call comes on the main thread. A change of the rows is told to the view before
-// the call that made it returns: the view's table reads rows by the indexes it last heard of.
-// The optional behaviour has defaults here; a data source overrides what it offers.
+// first. Every call comes on the main thread. The optional behaviour has defaults here; a data
+// source overrides what it offers.
 class TimelineController {
 public:
     virtual ~TimelineController() = default;
