@@ -102,6 +102,15 @@ struct HeldMuteFilters {
                                        QStringList(users.cbegin(), users.cend()),
                                        QStringList(clients.cbegin(), clients.cend()));
     }
+    // Adds the filters the account's store holds now.
+    void addStored(store::Realm& realm, const QString& account) {
+        for (const store::Object& filter : settings::KeywordFilter::ofAccount(realm, account).objects())
+            keywords.insert(settings::KeywordFilter(filter).keyword());
+        for (const store::Object& filter : settings::UserFilter::ofAccount(realm, account).objects())
+            users.insert(settings::UserFilter(filter).userId());
+        for (const store::Object& filter : settings::ClientFilter::ofAccount(realm, account).objects())
+            clients.insert(settings::ClientFilter(filter).client());
+    }
     QString describe() const {
         QStringList all;
         for (const QString& keyword : keywords)
@@ -1001,15 +1010,8 @@ private:
         if (!realm)
             return;
         realm->refresh();
-        for (const QString& account : {kDemoId, kAdaId}) {
-            HeldMuteFilters& held = heldMuteFilters_[account];
-            for (const store::Object& filter : settings::KeywordFilter::ofAccount(*realm, account).objects())
-                held.keywords.insert(settings::KeywordFilter(filter).keyword());
-            for (const store::Object& filter : settings::UserFilter::ofAccount(*realm, account).objects())
-                held.users.insert(settings::UserFilter(filter).userId());
-            for (const store::Object& filter : settings::ClientFilter::ofAccount(*realm, account).objects())
-                held.clients.insert(settings::ClientFilter(filter).client());
-        }
+        for (const QString& account : {kDemoId, kAdaId})
+            heldMuteFilters_[account].addStored(*realm, account);
     }
 
     void ensureAMainWindow() {
@@ -1379,15 +1381,9 @@ private:
                                                       : QString())
                         .arg(model::Status::storedCopies(*realm, account, id).count());
         }
-        QStringList filters;
-        for (const store::Object& filter : settings::KeywordFilter::ofAccount(*realm, account).objects())
-            filters << QStringLiteral("keyword \"%1\"").arg(settings::KeywordFilter(filter).keyword());
-        for (const store::Object& filter : settings::UserFilter::ofAccount(*realm, account).objects())
-            filters << QStringLiteral("user %1").arg(settings::UserFilter(filter).userId());
-        for (const store::Object& filter : settings::ClientFilter::ofAccount(*realm, account).objects())
-            filters << QStringLiteral("client \"%1\"").arg(settings::ClientFilter(filter).client());
-        return text + QStringLiteral("mute filters: %1\n")
-                          .arg(filters.isEmpty() ? QStringLiteral("none") : filters.join(QStringLiteral(", ")));
+        HeldMuteFilters now;
+        now.addStored(*realm, account);
+        return text + QStringLiteral("mute filters: %1\n").arg(now.describe());
     }
 
     static QString requestsAbout(const QJsonArray& requests, const QString& id) {
