@@ -1,5 +1,6 @@
 #include "platform/ThreadPools.h"
 
+#include "platform/MainThread.h"
 #include "platform/ThreadNiceness.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <utility>
+#include <vector>
 
 namespace nuvra::platform {
 
@@ -62,11 +64,28 @@ int nicenessBelowProcess(QualityOfService qos) {
     return qos == QualityOfService::Background ? 10 : 0;
 }
 
-} // namespace
+struct DeferredWork {
+    QMutex mutex;
+    bool held = false;
+    std::vector<std::function<void()>> starts;
+};
 
-void startPoolWork(QualityOfService qos, std::function<void()> work) {
-    if (poolsFinished.load(std::memory_order_acquire))
-        return;
+DeferredWork& deferredWork() {
+    static DeferredWork deferred;
+    return deferred;
+}
+
+// Keeps start for the release when deferred work is held; false when it may run now.
+bool deferWhileHeld(std::function<void()>& start) {
+    DeferredWork& deferred = deferredWork();
+    QMutexLocker lock(&deferred.mutex);
+    if (!deferred.held)
+        return false;
+    deferred.starts.push_back(std::move(start));
+    return true;
+}
+
+void startOnPool(QualityOfService qos, std::function<void()> work) {
     const int below = nicenessBelowProcess(qos);
     if (below == 0) {
         threadPool(qos).start(std::move(work));
@@ -76,6 +95,47 @@ void startPoolWork(QualityOfService qos, std::function<void()> work) {
         lowerThisThread(below);
         work();
     });
+}
+
+} // namespace
+
+void startPoolWork(QualityOfService qos, std::function<void()> work) {
+    if (poolsFinished.load(std::memory_order_acquire))
+        return;
+    if (qos == QualityOfService::UserInteractive || qos == QualityOfService::UserInitiated) {
+        startOnPool(qos, std::move(work));
+        return;
+    }
+    std::function<void()> start = [qos, work = std::move(work)]() mutable { startOnPool(qos, std::move(work)); };
+    if (!deferWhileHeld(start))
+        start();
+}
+
+void startDeferrableWork(std::function<void()> start) {
+    if (poolsFinished.load(std::memory_order_acquire))
+        return;
+    if (!deferWhileHeld(start))
+        start();
+}
+
+void holdDeferredPoolWork() {
+    assertMainThread("holdDeferredPoolWork");
+    QMutexLocker lock(&deferredWork().mutex);
+    deferredWork().held = true;
+}
+
+void releaseDeferredPoolWork() {
+    assertMainThread("releaseDeferredPoolWork");
+    std::vector<std::function<void()>> starts;
+    {
+        QMutexLocker lock(&deferredWork().mutex);
+        deferredWork().held = false;
+        starts.swap(deferredWork().starts);
+    }
+    if (poolsFinished.load(std::memory_order_acquire))
+        return;
+    for (std::function<void()>& start : starts)
+        start();
 }
 
 void finishWithPoolWork(QThreadPool* pool) {
@@ -91,6 +151,12 @@ void forgetPool(QThreadPool* pool) {
 
 void finishPoolWork() {
     poolsFinished.store(true, std::memory_order_release);
+    std::vector<std::function<void()>> neverStarted;
+    {
+        QMutexLocker lock(&deferredWork().mutex);
+        neverStarted.swap(deferredWork().starts);
+    }
+    neverStarted.clear(); // what they hold goes now, while the application still exists
     // Running work may wait for the main thread (a keychain read is answered there), and queued
     // work may queue more as it ends (a serial queue starts its next item): keep the main thread's
     // events flowing and clear the queues again until every pool is idle, within the bound.

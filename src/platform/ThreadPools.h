@@ -17,6 +17,18 @@ QThreadPool& threadPool(QualityOfService qos);
 // after that is dropped.
 void startPoolWork(QualityOfService qos, std::function<void()> work);
 
+// Holds back the work started at the default class of service or below (exports, refreshes,
+// warm-ups, trims), and what startDeferrableWork() is given, until releaseDeferredPoolWork(), which
+// starts it all in the order it came. For the launch: until its window's first frame the main
+// thread wants every core there is, and on a machine of one core each such job is taken from that
+// frame. Work something waits for runs at a higher class and is never held. Main thread only.
+void holdDeferredPoolWork();
+void releaseDeferredPoolWork();
+
+// Runs start now, or at the release while deferred work is held: for low-priority work on a pool
+// of its own. start only starts the work: it must not wait for it.
+void startDeferrableWork(std::function<void()> start);
+
 // Another pool whose work must end with the pools' (a worker pool of the UI kit: its work uses the
 // application's fonts, which go with the application object): finishPoolWork() drops its queued
 // work and waits for its running work too. The pool must stay alive until forgetPool() or the end

@@ -86,7 +86,9 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     // Wired before the launch sequence: its export step already reads the tint.
     wiring_ = std::make_unique<LaunchWiring>(serverName_);
     platform::holdTlsWarmUp();
+    platform::holdDeferredPoolWork();
     if (!appDelegate_.didFinishLaunching(options_.launch)) {
+        platform::releaseDeferredPoolWork();
         platform::releaseTlsWarmUp();
         return false;
     }
@@ -111,6 +113,7 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     // The TLS backend's load (libraries read and relocated under the dynamic loader's lock, tens of
     // millions of instructions) goes behind the window's first frame: no request made before that
     // frame could be answered before it anyway.
+    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::releaseDeferredPoolWork(); });
     runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::releaseTlsWarmUp(); });
     // The app icon is for the desktop's window list and task bar, not for what the window shows: its
     // pictures (each size drawn from the logo) are drawn and set once the first frame is up.

@@ -532,6 +532,15 @@ bool Core::claimTrackerBuild(const QByteArray& key) {
     return true;
 }
 
+bool Core::startTrackerBuild(const QByteArray& key) {
+    QMutexLocker lock(&mutex_);
+    auto it = parked_.find(key);
+    if (it == parked_.end() || it->ready || it->started)
+        return false;
+    it->started = true;
+    return true;
+}
+
 bool Core::trackerBuildUnderWay(const QByteArray& key) {
     QMutexLocker lock(&mutex_);
     auto it = parked_.constFind(key);
@@ -545,7 +554,7 @@ void Core::parkTracker(const QByteArray& key, quint64 generation, std::shared_pt
     // observations that waited for this build are delivered now.
     if (it != parked_.end() && !it->ready) {
         if (tracker && generation)
-            *it = ParkedTracker{true, generation, std::move(tracker)};
+            *it = ParkedTracker{true, true, generation, std::move(tracker)};
         else
             parked_.erase(it);
     }
@@ -557,7 +566,7 @@ void Core::parkTracker(const QByteArray& key, quint64 generation, std::shared_pt
 std::shared_ptr<ResultTracker> Core::takeParkedTracker(const QByteArray& key, quint64* generation, bool wait) {
     QMutexLocker lock(&mutex_);
     auto it = parked_.find(key);
-    while (wait && it != parked_.end() && !it->ready) {
+    while (wait && it != parked_.end() && !it->ready && it->started) {
         parkedChanged_.wait(&mutex_);
         it = parked_.find(key);
     }

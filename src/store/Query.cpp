@@ -1,4 +1,5 @@
 #include "platform/ThreadNiceness.h"
+#include "platform/ThreadPools.h"
 #include "store/Predicate.h"
 #include "store/RealmPrivate.h"
 #include "store/ResultTracker.h"
@@ -624,23 +625,32 @@ QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state, bool a
         return {};
     Query shape = state.query;
     shape.predicates.clear();
-    trackerBuilders(awaited).start(
-        [core = core, shape = std::move(shape), compiled = std::move(compiled), key, awaited] {
-            if (!awaited)
-                platform::lowerThisThread(10);
-            { QReadLocker passed(&trackerBuildsGate()); }
-            const RealmRef realm = Realm::open(core->config);
-            if (!realm) {
-                core->parkTracker(key, 0, nullptr); // the delivery reads the result itself
-                return;
-            }
-            RealmPrivate* r = realm->d_();
-            r->endRead(); // a new snapshot, whose commits are known
-            std::shared_ptr<ResultTracker> tracker = ResultTracker::build(r, shape, compiled);
-            const quint64 generation = tracker ? r->snapshotGeneration : 0;
-            r->endRead();
-            core->parkTracker(key, generation, std::move(tracker));
-        });
+    auto build = [core = core, shape = std::move(shape), compiled = std::move(compiled), key, awaited] {
+        if (!core->startTrackerBuild(key))
+            return;
+        if (!awaited)
+            platform::lowerThisThread(10);
+        { QReadLocker passed(&trackerBuildsGate()); }
+        const RealmRef realm = Realm::open(core->config);
+        if (!realm) {
+            core->parkTracker(key, 0, nullptr); // the delivery reads the result itself
+            return;
+        }
+        RealmPrivate* r = realm->d_();
+        r->endRead(); // a new snapshot, whose commits are known
+        std::shared_ptr<ResultTracker> tracker = ResultTracker::build(r, shape, compiled);
+        const quint64 generation = tracker ? r->snapshotGeneration : 0;
+        r->endRead();
+        core->parkTracker(key, generation, std::move(tracker));
+    };
+    if (awaited) {
+        trackerBuilders(true).start(std::move(build));
+        return key;
+    }
+    // Held with the other deferrable work (the launch's, until its window's first frame): a
+    // delivery that needs the result before the build has started builds its own.
+    platform::startDeferrableWork(
+        [build = std::move(build)]() mutable { trackerBuilders(false).start(std::move(build)); });
     return key;
 }
 

@@ -307,12 +307,15 @@ public:
                   const CompiledQuery& compiled, SharedKeys keys = nullptr);
     // Trackers built on a worker for observations about to have their first delivery, by query.
     // A delivery takes a ready one (it stands at `generation`) and builds its own otherwise; a build
-    // that ends after that is dropped.
+    // that ends after that is dropped. The worker says when it starts (false: taken meanwhile, or
+    // started already, and there is nothing to build).
     bool claimTrackerBuild(const QByteArray& key);
+    bool startTrackerBuild(const QByteArray& key);
     bool trackerBuildUnderWay(const QByteArray& key);
     // Keeps the build's tracker (none when it failed) and has the observing handles deliver.
     void parkTracker(const QByteArray& key, quint64 generation, std::shared_ptr<ResultTracker> tracker);
-    // With `wait`, a build under way is waited for (it began before and ends sooner than a new one).
+    // With `wait`, a build under way is waited for (it began before and ends sooner than a new one);
+    // one still queued is not (its queue may be held, or behind the waiting thread's own work).
     std::shared_ptr<ResultTracker> takeParkedTracker(const QByteArray& key, quint64* generation, bool wait);
     // The distinct keys of an earlier evaluation of the same plain list, when the commits since
     // changed no key (only the list's order and members).
@@ -349,6 +352,7 @@ private:
     QHash<QByteArray, CachedIds> idCache_;
     struct ParkedTracker {
         bool ready = false;
+        bool started = false;
         quint64 generation = 0;
         std::shared_ptr<ResultTracker> tracker;
     };

@@ -146,6 +146,40 @@ TEST(DispatchQueue, GlobalQueuesRunConcurrentlyOffTheMainThread) {
     }
 }
 
+// While the launch holds deferred work, what runs at the default class or below (global and serial
+// queues alike, and other pools' low work handed over to start) waits, and starts at the release in
+// the order it came; the higher classes, which someone waits for, run meanwhile.
+TEST(DispatchQueue, HeldDeferredWorkStartsAtTheReleaseInOrderWhileUserWorkRuns) {
+    Journal journal;
+    holdDeferredPoolWork();
+    const DispatchQueue serial = DispatchQueue::serial(QStringLiteral("held"));
+    DispatchQueue::global(QualityOfService::Default).async([&] { journal.add(QStringLiteral("default")); });
+    serial.async([&] { journal.add(QStringLiteral("serial")); });
+    DispatchQueue::global(QualityOfService::Utility).async([&] { journal.add(QStringLiteral("utility")); });
+    startDeferrableWork([&] { journal.add(QStringLiteral("handed over 1")); });
+    DispatchQueue::global(QualityOfService::Background).async([&] { journal.add(QStringLiteral("background")); });
+    startDeferrableWork([&] { journal.add(QStringLiteral("handed over 2")); });
+    std::atomic<bool> userRan{false};
+    DispatchQueue::global(QualityOfService::UserInitiated).async([&] { userRan = true; });
+    ASSERT_TRUE(waitFor([&] { return userRan.load(); }));
+    std::this_thread::sleep_for(50ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(journal.entries(), QStringList()) << "nothing held ran before the release";
+
+    releaseDeferredPoolWork();
+    // What was handed over starts on this thread, at the release, in its order; the rest on the pools.
+    ASSERT_TRUE(waitFor([&] { return journal.size() == 6; })) << journal.entries().join(u',').toStdString();
+    QStringList ran = journal.entries();
+    EXPECT_LT(ran.indexOf(QStringLiteral("handed over 1")), ran.indexOf(QStringLiteral("handed over 2")));
+    ran.sort();
+    EXPECT_EQ(ran, (QStringList{"background", "default", "handed over 1", "handed over 2", "serial", "utility"}));
+
+    // Released: new work runs at once.
+    std::atomic<bool> later{false};
+    DispatchQueue::global(QualityOfService::Background).async([&] { later = true; });
+    EXPECT_TRUE(waitFor([&] { return later.load(); }));
+}
+
 TEST(DispatchQueue, DelayedWorkRunsWhenItsTimeComesInTimeOrder) {
     ManualScheduler clock;
     ScopedScheduler use(clock);

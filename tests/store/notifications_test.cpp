@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 #include "store/RealmPrivate.h"
 #include "store/TrackerBuilds.h"
+#include "platform/ThreadPools.h"
 
 #include <QThread>
 #include <QWriteLocker>
@@ -284,6 +285,44 @@ TEST_F(NotificationsTest, FirstRowsAheadComeBeforeTheWholeResultThenItsChanges) 
     EXPECT_EQ(rec.changes[2].kind, CollectionChange::Kind::Update);
     EXPECT_EQ(rec.changes[2].insertions, QList<int>{0});
     EXPECT_EQ(statuses.count(), 101);
+}
+
+// Held with the launch's deferred work, the worker's read of the whole has not started when this
+// thread moves to a newer commit: the delivery reads the whole itself rather than wait for a build
+// that starts only once this thread's own work is done. Released, the build finds nothing to do.
+TEST_F(NotificationsTest, AHeldWholeReadIsNotWaitedForByADeliveryBeforeItStarts) {
+    ASSERT_FALSE(realm->safeWrite([&] {
+        for (int i = 6; i <= 100; ++i)
+            timeline.list(u"statuses").insert(0, makeStatus(QStringLiteral("acc"), i, QString()));
+    }));
+    nuvra::platform::holdDeferredPoolWork();
+    Recorder rec;
+    NotificationToken token = statuses.observe(rec.callback(), FirstDelivery::firstRowsAhead);
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
+    EXPECT_TRUE(rec.changes[0].firstRowsOnly);
+
+    writeElsewhere([](Realm& r) {
+        r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
+            .list(u"statuses")
+            .insert(0, makeStatus(QStringLiteral("acc"), 101, QString()));
+    });
+    realm->refresh(); // waited for the held build for ever before
+    ASSERT_EQ(rec.changes.size(), 2u);
+    EXPECT_FALSE(rec.changes[1].firstRowsOnly);
+    EXPECT_EQ(statuses.count(), 101);
+    EXPECT_EQ(statuses.at(0).value(u"id").toString(), QStringLiteral("101"));
+
+    nuvra::platform::releaseDeferredPoolWork();
+    spin();
+    EXPECT_EQ(rec.changes.size(), 2u);
+    writeElsewhere([](Realm& r) {
+        r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
+            .list(u"statuses")
+            .insert(0, makeStatus(QStringLiteral("acc"), 102, QString()));
+    });
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 3; }));
+    EXPECT_EQ(rec.changes[2].insertions, QList<int>{0});
+    EXPECT_EQ(statuses.count(), 102);
 }
 
 // A result no longer than its first rows is read whole on the spot: one Initial, and the later
