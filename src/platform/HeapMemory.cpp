@@ -2,6 +2,7 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -32,6 +33,9 @@ namespace {
 
 // glibc's own pad of the main heap's top (mallopt(3)).
 constexpr int kUsualTopPad = 128 * 1024;
+// The faulting thread's steps: each takes the address space's lock for reading, and the main
+// thread's own mappings (a library loaded, a thread's stack) wait for it between steps only.
+constexpr std::size_t kFaultInStep = 1024 * 1024;
 
 std::atomic<bool> launchWarmUpOn{false};
 
@@ -53,15 +57,10 @@ void warmHeapForLaunch(std::size_t bytes) {
     const std::uintptr_t from =
         std::max(reinterpret_cast<std::uintptr_t>(end) - bytes, reinterpret_cast<std::uintptr_t>(before));
     auto* const begin = reinterpret_cast<char*>((from + ~pageMask) & pageMask);
-    // Each page is faulted in by a write that changes nothing: a locked add of zero stores back what
-    // the byte holds at that instant, whatever the main thread writes there meanwhile. Plain page
-    // faults take only the mapping's own lock; faulting the range in with madvise (populating it)
-    // held the whole address space's lock, and the main thread's own mappings (a library loaded, a
-    // font file, a thread's stack) waited for it through the launch.
-    const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
-    std::thread([begin, end, pageSize] {
-        for (char* at = begin; at < end; at += pageSize)
-            __atomic_fetch_add(at, char(0), __ATOMIC_RELAXED);
+    // Faulting pages in writes nothing to them: the main thread may use them meanwhile.
+    std::thread([begin, end] {
+        for (char* at = begin; at < end; at += kFaultInStep)
+            madvise(at, std::min<std::size_t>(kFaultInStep, std::size_t(end - at)), MADV_POPULATE_WRITE);
     }).detach();
 #else
     (void)bytes;

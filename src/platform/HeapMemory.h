@@ -21,8 +21,7 @@ void returnFreedMemory();
 void keepHeapTopsSmall();
 
 // Readies the main thread's heap for the launch: its top grows by `bytes` at once and a thread of
-// its own faults those pages in, on another core, while the launch goes on (without holding up the
-// main thread's own page faults and mappings). The window's first
+// its own faults those pages in, on another core, while the launch goes on. The window's first
 // frame allocates that much on the main thread, which would otherwise take a page fault for every
 // new page (the zeroing of each page and the trap, a tenth of that thread's time to the first row).
 // Call once in main(), after keepHeapTopsSmall(); endLaunchHeapWarmUp() gives back what the launch
