@@ -7,8 +7,6 @@
 
 int main(int argc, char** argv) {
     nuvra::platform::keepHeapTopsSmall();
-    // About what the main thread allocates until the launch window's first frame.
-    nuvra::platform::warmHeapForLaunch(12 * 1024 * 1024);
     nuvra::testkeychain::useKeychainFromEnvironment();
     return nuvra::shell::runApplication(argc, argv);
 }

@@ -24,8 +24,8 @@ void keepHeapTopsSmall();
 // its own faults those pages in, on another core, while the launch goes on. The window's first
 // frame allocates that much on the main thread, which would otherwise take a page fault for every
 // new page (the zeroing of each page and the trap, a tenth of that thread's time to the first row).
-// Call once in main(), after keepHeapTopsSmall(); endLaunchHeapWarmUp() gives back what the launch
-// left unused.
+// Call once at the launch, after keepHeapTopsSmall(); endLaunchHeapWarmUp() gives back what the
+// launch left unused.
 void warmHeapForLaunch(std::size_t bytes);
 
 // Ends the launch's warm-up: the heap's top goes back to its usual pad, and what the launch did not

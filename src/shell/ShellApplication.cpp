@@ -189,6 +189,10 @@ int runApplication(int argc, char** argv) {
     StartupTrace::mark("main");
     QApplication app(argc, argv);
     StartupTrace::mark("application object");
+    // About what the main thread allocates from here to the launch window's first frame. Not
+    // before the application object: faulting the heap in takes the address space's lock, which
+    // the application object's own mappings (the locale's files, the plugins) waited for.
+    platform::warmHeapForLaunch(12 * 1024 * 1024);
     QApplication::setOrganizationName(QStringLiteral("Nuvra"));
     QApplication::setApplicationName(QStringLiteral("Nuvra"));
     QApplication::setDesktopFileName(QStringLiteral("nuvra"));
