@@ -40,6 +40,15 @@ protected:
         t->wait();
     }
 
+    // A newer status put at the top of the timeline, by another thread.
+    void insertOnTopElsewhere(int id) {
+        writeElsewhere([id](Realm& r) {
+            r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
+                .list(u"statuses")
+                .insert(0, makeStatus(QStringLiteral("acc"), id, QString()));
+        });
+    }
+
     Object timeline;
     Results statuses;
 };
@@ -228,11 +237,7 @@ TEST_F(NotificationsTest, TheMainThreadGoesOnWhileAnotherThreadsCommitFinishes) 
     Recorder rec;
     NotificationToken token = statuses.observe(rec.callback());
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
-    writeElsewhere([](Realm& r) {
-        r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
-            .list(u"statuses")
-            .insert(0, makeStatus(QStringLiteral("acc"), 6, QString()));
-    });
+    insertOnTopElsewhere(6);
     Core& core = *realm->d_()->core;
     core.started.fetch_add(1); // a commit under way on another thread
     std::optional<size_t> changesSeenByOwnWork;
@@ -276,11 +281,7 @@ TEST_F(NotificationsTest, FirstRowsAheadComeBeforeTheWholeResultThenItsChanges) 
     ASSERT_EQ(statuses.count(), 100);
     EXPECT_TRUE(std::equal(firstRows.begin(), firstRows.end(), statuses.rowIds().begin()));
 
-    writeElsewhere([](Realm& r) {
-        r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
-            .list(u"statuses")
-            .insert(0, makeStatus(QStringLiteral("acc"), 101, QString()));
-    });
+    insertOnTopElsewhere(101);
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 3; }));
     EXPECT_EQ(rec.changes[2].kind, CollectionChange::Kind::Update);
     EXPECT_EQ(rec.changes[2].insertions, QList<int>{0});
@@ -301,11 +302,7 @@ TEST_F(NotificationsTest, AHeldWholeReadIsNotWaitedForByADeliveryBeforeItStarts)
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
     EXPECT_TRUE(rec.changes[0].firstRowsOnly);
 
-    writeElsewhere([](Realm& r) {
-        r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
-            .list(u"statuses")
-            .insert(0, makeStatus(QStringLiteral("acc"), 101, QString()));
-    });
+    insertOnTopElsewhere(101);
     realm->refresh(); // waited for the held build for ever before
     ASSERT_EQ(rec.changes.size(), 2u);
     EXPECT_FALSE(rec.changes[1].firstRowsOnly);
@@ -315,11 +312,7 @@ TEST_F(NotificationsTest, AHeldWholeReadIsNotWaitedForByADeliveryBeforeItStarts)
     nuvra::platform::releaseDeferredPoolWork();
     spin();
     EXPECT_EQ(rec.changes.size(), 2u);
-    writeElsewhere([](Realm& r) {
-        r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
-            .list(u"statuses")
-            .insert(0, makeStatus(QStringLiteral("acc"), 102, QString()));
-    });
+    insertOnTopElsewhere(102);
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 3; }));
     EXPECT_EQ(rec.changes[2].insertions, QList<int>{0});
     EXPECT_EQ(statuses.count(), 102);
@@ -339,11 +332,7 @@ TEST_F(NotificationsTest, AShortResultObservedWithFirstRowsAheadComesWholeAtOnce
     spin();
     EXPECT_EQ(rec.changes.size(), 1u);
 
-    writeElsewhere([](Realm& r) {
-        r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
-            .list(u"statuses")
-            .insert(0, makeStatus(QStringLiteral("acc"), 6, QString()));
-    });
+    insertOnTopElsewhere(6);
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 2; }));
     EXPECT_EQ(rec.changes[1].insertions, QList<int>{0});
     EXPECT_EQ(ids(statuses), (QStringList{"6", "5", "4", "3", "2", "1"}));
