@@ -106,9 +106,7 @@ void startPoolWork(QualityOfService qos, std::function<void()> work) {
         startOnPool(qos, std::move(work));
         return;
     }
-    std::function<void()> start = [qos, work = std::move(work)]() mutable { startOnPool(qos, std::move(work)); };
-    if (!deferWhileHeld(start))
-        start();
+    startDeferrableWork([qos, work = std::move(work)]() mutable { startOnPool(qos, std::move(work)); });
 }
 
 void startDeferrableWork(std::function<void()> start) {

@@ -110,10 +110,11 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     layout::DesktopColumnLayoutViewController::holdBackColumns(false);
     const MainSceneDelegate* key = sessions_->keyMainScene();
     QWidget* launchWindow = key ? key->window() : nullptr;
+    // The pools' low work held since the launch began (exports, refreshes, whole reads).
+    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::releaseDeferredPoolWork(); });
     // The TLS backend's load (libraries read and relocated under the dynamic loader's lock, tens of
     // millions of instructions) goes behind the window's first frame: no request made before that
     // frame could be answered before it anyway.
-    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::releaseDeferredPoolWork(); });
     runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::releaseTlsWarmUp(); });
     // The app icon is for the desktop's window list and task bar, not for what the window shows: its
     // pictures (each size drawn from the logo) are drawn and set once the first frame is up.
