@@ -134,8 +134,12 @@ TEST_F(PostingTest, AGifFromTheSearchGoesThroughInitAppendFinalizeStatus) {
     QTest::keyClicks(search->searchBar()->lineEdit(), QStringLiteral("cat & [dog]"));
     ASSERT_TRUE(waitFor([&] { return search->cells().size() != 30; }));
     const QList<QUrlQuery> searches = requestsTo(QStringLiteral("/gifs/v1/gifs/search"));
-    ASSERT_FALSE(searches.isEmpty());
-    EXPECT_EQ(searches.last().queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("cat & [dog]"));
+    // Each keystroke searches and drops the search before it; the dropped ones may still reach the
+    // service, on connections of their own, in any order.
+    QStringList queries;
+    for (const QUrlQuery& query : searches)
+        queries.append(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded));
+    EXPECT_TRUE(queries.contains(QStringLiteral("cat & [dog]"))) << queries.join(QLatin1Char('|')).toStdString();
     ASSERT_FALSE(search->cells().isEmpty());
     QTest::mouseClick(search->cells().first(), Qt::LeftButton);
     ASSERT_EQ(composer->attachments().size(), 1);
