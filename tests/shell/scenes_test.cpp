@@ -38,6 +38,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <memory>
+
 using namespace nuvra::api;
 using namespace nuvra::app;
 using namespace nuvra::settings;
@@ -48,8 +50,9 @@ using namespace nuvra::shell;
 namespace {
 
 QTemporaryDir* home() {
-    static QTemporaryDir* folder = shelltest::makeTemporaryHome();
-    return folder;
+    // Removed when the program ends.
+    static std::unique_ptr<QTemporaryDir> folder(shelltest::makeTemporaryHome());
+    return folder.get();
 }
 
 QString storePath() {

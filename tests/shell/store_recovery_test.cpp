@@ -24,6 +24,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 using namespace nuvra;
 using namespace nuvra::api;
 using namespace nuvra::shell;
@@ -31,8 +33,9 @@ using namespace nuvra::shell;
 namespace {
 
 QTemporaryDir* home() {
-    static QTemporaryDir* folder = shelltest::makeTemporaryHome();
-    return folder;
+    // Removed when the program ends.
+    static std::unique_ptr<QTemporaryDir> folder(shelltest::makeTemporaryHome());
+    return folder.get();
 }
 
 QString homePath(const QString& relative) {

@@ -25,6 +25,12 @@ Configuration configurationIn(const QTemporaryDir& dir, const QString& name) {
 class DeclaredClassesDeathTest : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    // The child runs the test again from the start and dies without destructors: it removes its
+    // own folder before it ends.
+    [[noreturn]] void exitRemovingFolder(int code) {
+        dir.remove();
+        std::_Exit(code);
+    }
     QTemporaryDir dir;
 };
 
@@ -35,6 +41,8 @@ TEST_F(DeclaredClassesDeathTest, AClassDeclaredAfterTheStoreIsConfiguredIsCaught
     EXPECT_DEATH(
         {
             Realm::setDefaultConfiguration(configurationIn(dir, QStringLiteral("late.realm")));
+            // Configuring reads nothing from the folder, and the declaration kills the child.
+            dir.remove();
             declareClass(lateClass());
         },
         "Late is declared after the store was configured");
@@ -48,11 +56,11 @@ TEST_F(DeclaredClassesDeathTest, TheConfiguredClassesMayBeDeclaredAndTheStoreOpe
             // Declaring a listed class (as a model's accessor does on first use) is fine.
             declareClass(*cls(QStringLiteral("Account")));
             if (!Realm::openDefault())
-                std::_Exit(2);
+                exitRemovingFolder(2);
             bool openedElsewhere = false;
             std::thread other([&] { openedElsewhere = Realm::openDefault() != nullptr; });
             other.join();
-            std::_Exit(openedElsewhere && declaredClass(QStringLiteral("Account")) ? 0 : 3);
+            exitRemovingFolder(openedElsewhere && declaredClass(QStringLiteral("Account")) ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }
