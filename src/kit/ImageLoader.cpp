@@ -288,8 +288,22 @@ void ImageLoader::startFetch(const QString& key) {
     // piece of work for the network layer, is spread over a few turns.
     job.sendQueued = true;
     queuedSends_.push_back(key);
-    if (!std::exchange(sendsScheduled_, true))
+    scheduleSends();
+}
+
+void ImageLoader::scheduleSends() {
+    if (!networkRequestsHeld_ && !std::exchange(sendsScheduled_, true))
         QTimer::singleShot(0, this, &ImageLoader::sendQueued);
+}
+
+void ImageLoader::holdNetworkRequests() {
+    networkRequestsHeld_ = true;
+}
+
+void ImageLoader::releaseNetworkRequests() {
+    if (!std::exchange(networkRequestsHeld_, false) || queuedSends_.empty())
+        return;
+    scheduleSends();
 }
 
 void ImageLoader::sendQueued() {
@@ -301,6 +315,10 @@ void ImageLoader::sendQueued() {
         stats_.longestTurnNs = std::max(stats_.longestTurnNs, spent);
         idle_slice::charge(spent);
     });
+    if (networkRequestsHeld_) {
+        sendsScheduled_ = false; // the release schedules the queue again
+        return;
+    }
     bool sentAny = false;
     while (!queuedSends_.empty()) {
         const qint64 elapsed = turn.nsecsElapsed();

@@ -94,6 +94,13 @@ public:
     QNetworkAccessManager& network();
     QString diskCacheFolder() const { return diskFolder_; }
 
+    // While held, requests to the network wait in their queue, and go out at the release in the
+    // order they came (the launch holds them until its window's first frame, which no picture from
+    // the network could reach in time). Pictures in memory and custom loaders are not held.
+    void holdNetworkRequests();
+    void releaseNetworkRequests();
+    bool networkRequestsHeld() const { return networkRequestsHeld_; }
+
     struct Stats {
         int fetches = 0; // loads that went past the memory cache
         int memoryHits = 0;
@@ -138,6 +145,7 @@ private:
     void startFetch(const QString& key);
     void sendRequest(const QString& key, const QUrl& url);
     void sendQueued();
+    void scheduleSends();
     void failSoon(const QString& key, const QString& error);
     void fetched(const QString& key, const QByteArray& data, const QString& error);
     // Cuts off a reply whose body passes the job's bound, remembers the address and fails the job.
@@ -167,6 +175,7 @@ private:
     QHash<QString, Job> jobs_;
     std::deque<QString> queuedSends_;
     bool sendsScheduled_ = false;
+    bool networkRequestsHeld_ = false;
     QHash<QString, std::shared_ptr<ImageDataLoader>> namedLoaders_;
     // Addresses whose body passed a bound, with the largest bound it passed.
     QHash<QString, qint64> tooLarge_;

@@ -10,6 +10,7 @@
 #include "shell/MainSceneDelegate.h"
 #include "shell/SceneSessions.h"
 #include "shell/StartupTrace.h"
+#include "kit/ImageLoader.h"
 #include "kit/MenuStyle.h"
 #include "kit/TouchesShowingWindow.h"
 #include "layout/DesktopColumnLayoutViewController.h"
@@ -87,7 +88,9 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     wiring_ = std::make_unique<LaunchWiring>(serverName_);
     platform::holdTlsWarmUp();
     platform::holdDeferredPoolWork();
+    kit::ImageLoader::shared().holdNetworkRequests();
     if (!appDelegate_.didFinishLaunching(options_.launch)) {
+        kit::ImageLoader::shared().releaseNetworkRequests();
         platform::releaseDeferredPoolWork();
         platform::releaseTlsWarmUp();
         return false;
@@ -112,6 +115,9 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     QWidget* launchWindow = key ? key->window() : nullptr;
     // The pools' low work held since the launch began (exports, refreshes, whole reads).
     runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::releaseDeferredPoolWork(); });
+    // The pictures the first rows asked for: the secure ones wait for the TLS backend anyway, and
+    // none from the network could be in the first frame.
+    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { kit::ImageLoader::shared().releaseNetworkRequests(); });
     // The TLS backend's load (libraries read and relocated under the dynamic loader's lock, tens of
     // millions of instructions) goes behind the window's first frame: no request made before that
     // frame could be answered before it anyway.

@@ -389,6 +389,40 @@ TEST_F(LoaderFixture, ABurstOfLoadsSendsWhatIsStillWantedOnce) {
         EXPECT_FALSE(head.startsWith("GET /p3.png")) << head.constData();
 }
 
+// Held, the loader sends nothing: a picture in memory still comes at once, the others go out at the
+// release, one cancelled meanwhile not at all.
+TEST_F(LoaderFixture, HeldNetworkRequestsGoOutAtTheRelease) {
+    ImageLoader loader(options());
+    TinyHttpServer host(QHostAddress::LocalHost, pngAnswer());
+    ASSERT_TRUE(host.isListening());
+    const auto url = [&](int n) { return QUrl(QStringLiteral("http://127.0.0.1:%1/p%2.png").arg(host.port()).arg(n)); };
+    const std::optional<ImageResult> shown = loadAndWait(loader, url(0));
+    ASSERT_TRUE(shown && shown->ok());
+
+    loader.holdNetworkRequests();
+    std::optional<ImageResult> inMemory, first, cancelled, second;
+    const ImageLoadToken inMemoryToken = loader.load({url(0)}, [&](const ImageResult& r) { inMemory = r; });
+    EXPECT_TRUE(inMemory && inMemory->ok()) << "a picture in memory is not held";
+    const ImageLoadToken firstToken = loader.load({url(1)}, [&](const ImageResult& r) { first = r; });
+    ImageLoadToken cancelledToken = loader.load({url(2)}, [&](const ImageResult& r) { cancelled = r; });
+    const ImageLoadToken secondToken = loader.load({url(3)}, [&](const ImageResult& r) { second = r; });
+    cancelledToken.cancel();
+    spinUntil([] { return false; }, 300);
+    EXPECT_EQ(host.heads.size(), 1) << "nothing went out while held";
+    EXPECT_FALSE(first || second);
+
+    loader.releaseNetworkRequests();
+    ASSERT_TRUE(spinUntil([&] { return first && second; }));
+    EXPECT_TRUE(first->ok());
+    EXPECT_TRUE(second->ok());
+    EXPECT_FALSE(cancelled);
+    QStringList asked;
+    for (const QByteArray& head : host.heads)
+        asked.append(QString::fromLatin1(head.left(head.indexOf(' ', 4))));
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"GET /p0.png", "GET /p1.png", "GET /p3.png"}));
+}
+
 // A secure picture asked for before the TLS backend's load on its worker has ended waits for it
 // (the main thread would otherwise make that load itself); the pictures queued behind it wait too,
 // and all of them go out once it has, a cancelled one not at all.
