@@ -33,6 +33,12 @@ inline QTemporaryDir* makeTemporaryHome() {
     return home;
 }
 
+// One home for the whole test program, made on first use and removed when the program ends.
+inline QTemporaryDir* programHome() {
+    static std::unique_ptr<QTemporaryDir> home(makeTemporaryHome());
+    return home.get();
+}
+
 inline QString pluginPath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../plugins/libDuskport.so"));
 }

@@ -38,8 +38,6 @@
 #include <QPointer>
 #include <QTest>
 
-#include <memory>
-
 using namespace nuvra::api;
 using namespace nuvra::app;
 using namespace nuvra::settings;
@@ -50,9 +48,7 @@ using namespace nuvra::shell;
 namespace {
 
 QTemporaryDir* home() {
-    // Removed when the program ends.
-    static std::unique_ptr<QTemporaryDir> folder(shelltest::makeTemporaryHome());
-    return folder.get();
+    return shelltest::programHome();
 }
 
 QString storePath() {

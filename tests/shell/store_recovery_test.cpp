@@ -24,8 +24,6 @@
 
 #include <sqlite3.h>
 
-#include <memory>
-
 using namespace nuvra;
 using namespace nuvra::api;
 using namespace nuvra::shell;
@@ -33,9 +31,7 @@ using namespace nuvra::shell;
 namespace {
 
 QTemporaryDir* home() {
-    // Removed when the program ends.
-    static std::unique_ptr<QTemporaryDir> folder(shelltest::makeTemporaryHome());
-    return folder.get();
+    return shelltest::programHome();
 }
 
 QString homePath(const QString& relative) {
