@@ -15,6 +15,7 @@
 #include "shell/StartupProbe.h"
 #include "support/FrameClock.h"
 #include "support/FrameSummary.h"
+#include "support/RemovedAtExit.h"
 #include "support/StoredHomeTimeline.h"
 #include "timeline_screens/TimelineView.h"
 #include "timelines/TimelineController.h"
@@ -55,6 +56,7 @@ struct Home {
     bool launched = false;
 
     Home() {
+        removeFolderAtExit(dir.path());
         for (const char* name : {"config", "data", "cache", "runtime"})
             QDir(dir.path()).mkpath(QString::fromLatin1(name));
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());

@@ -22,6 +22,7 @@
 #include "support/FrameSummary.h"
 #include "support/ScrollFrames.h"
 #include "support/PlainTextList.h"
+#include "support/RemovedAtExit.h"
 #include "support/HomeTimelineFixture.h"
 #include "support/FixturePictures.h"
 #include "timelines/TimelineWrite.h"
@@ -89,6 +90,7 @@ struct StoredColumn {
     QStringList texts; // the shown texts, row by row
 
     StoredColumn() {
+        removeFolderAtExit(dir.path());
         // The account's tokens go to a keychain in memory: a bench has no desktop keyring.
         nuvra::platform::Keychain::shared().setBackend(
             nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));

@@ -28,6 +28,7 @@
 #include "support/LocalPictureServer.h"
 #include "support/PictureHost.h"
 #include "support/PlainTextList.h"
+#include "support/RemovedAtExit.h"
 #include "support/ScrollFrames.h"
 #include "support/StoredHomeTimeline.h"
 #include "timeline_screens/TimelineView.h"
@@ -73,6 +74,7 @@ struct Stored {
     QStringList texts;
 
     Stored() {
+        removeFolderAtExit(dir.path());
         nuvra::platform::Keychain::shared().setBackend(
             nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
         model::StoreConfiguration::configureDefaultStore(dir.filePath(QStringLiteral("default.realm")),

@@ -21,6 +21,7 @@
 #include "support/FrameSummary.h"
 #include "support/HomeTimelineFixture.h"
 #include "support/PlainTextList.h"
+#include "support/RemovedAtExit.h"
 #include "support/StatusTextWarmUp.h"
 #include "support/ScrollFrames.h"
 #include "users/UserMediaTimelineView.h"
@@ -64,6 +65,7 @@ struct Fixture {
     QJsonArray tweets;
 
     Fixture() {
+        removeFolderAtExit(dir.path()); // the fixture is kept for the program's life
         platform::Keychain::shared().setBackend(
             platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
         model::StoreConfiguration::configureDefaultStore(dir.filePath(QStringLiteral("default.realm")),

@@ -1,5 +1,7 @@
 #include "support/FixturePictures.h"
 
+#include "support/RemovedAtExit.h"
+
 #include "api/JSON.h"
 
 #include <QCoreApplication>
@@ -39,6 +41,7 @@ FixturePictureFiles writeFixturePictures(const QString& folder) {
 }
 
 FixturePictures::FixturePictures() : server_(new LocalPictureServer(dir_.path(), qApp)) {
+    removeFolderAtExit(dir_.path());
     const FixturePictureFiles files = writeFixturePictures(dir_.path());
     for (const QString& name : files.avatars)
         avatars_.append(server_->urlOf(name).toString());

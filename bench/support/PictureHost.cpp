@@ -1,8 +1,10 @@
 #include "support/PictureHost.h"
 
 #include "support/FixturePictures.h"
+#include "support/RemovedAtExit.h"
 
 PictureHost::PictureHost() {
+    removeFolderAtExit(dir_.path()); // a host kept for the program's life, as a bench's store is
     writeFixturePictures(dir_.path());
     context_.moveToThread(&thread_);
     thread_.start();
