@@ -1,8 +1,7 @@
 #include "api/JSON.h"
 
+#include "api/JSONParseBuffers.h"
 #include "api/JSONTape.h"
-
-#include <simdjson.h>
 
 #include <cstring>
 
@@ -10,21 +9,14 @@ namespace nuvra::api {
 
 namespace {
 
-// Documents above this size (a page of statuses) are parsed by a parser of their own, whose
-// buffers, about fifteen times the text, go with the parse: a thread that kept them kept them for
-// the rest of its life, every pool thread that had parsed a page 15 MB for a page of 1 MB. The
-// smaller replies reuse the thread's parser, which stays under 1 MB.
-constexpr qsizetype kReusedParserLimit = 64 * 1024;
+// Documents above this size (a page of statuses) borrow their buffers from the shared shelf, which
+// gives them back to the heap once pages stop coming. The smaller replies reuse the thread's parser,
+// which stays under 1 MB.
+constexpr qsizetype kThreadParserLimit = 64 * 1024;
 
 TwitterError parseError(const QString& reason) {
     return TwitterError(reason, TwitterError::ErrorKind::jsonParseError());
 }
-
-// The parser and a document with room for the largest reply parsed so far on this thread, reused.
-struct ParseBuffers {
-    simdjson::dom::parser parser;
-    simdjson::dom::document document;
-};
 
 // A copy of the part of the parsed tape and string buffer that holds the value: the parser sizes its
 // buffers for the worst case (about ten times the text), a kept value needs a fraction of that.
@@ -77,9 +69,12 @@ std::variant<JSON, TwitterError> JSON::parse(QByteArrayView data) {
         return parseError(QStringLiteral("No JSON text: the data is empty"));
     if (size_t(data.size()) > simdjson::SIMDJSON_MAXSIZE_BYTES)
         return parseError(QString::fromUtf8(simdjson::error_message(simdjson::CAPACITY)));
-    if (data.size() > kReusedParserLimit) {
-        ParseBuffers buffers;
-        return parseWith(buffers, data);
+    if (data.size() > kThreadParserLimit) {
+        auto& shelf = ParseBufferShelf::shared();
+        auto buffers = shelf.take();
+        auto result = parseWith(*buffers, data);
+        shelf.giveBack(std::move(buffers));
+        return result;
     }
     thread_local ParseBuffers buffers;
     return parseWith(buffers, data);

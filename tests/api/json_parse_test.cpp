@@ -1,4 +1,6 @@
 #include "api/JSON.h"
+#include "api/JSONParseBuffers.h"
+#include "support/EventLoopWaits.h"
 
 #include <QStringList>
 
@@ -154,9 +156,10 @@ TEST(JSONParse, ValuesAreReadFromOtherThreadsWhileTheParsingThreadMovesOn) {
         EXPECT_EQ(future.get(), QStringLiteral("a,b,c"));
 }
 
-// A pool thread parses every kind of reply for the rest of its life: a page of statuses leaves
-// nothing of its parse behind on it once the value is gone.
-TEST(JSONParse, APageOfStatusesLeavesNoParseBuffersOnItsThread) {
+// A pool thread parses every kind of reply for the rest of its life: the pages of a refresh share
+// one set of parse buffers, held while pages keep coming, and once they stop nothing of their parse
+// is left behind.
+TEST(JSONParse, PagesInARowShareParseBuffersThatGoOnceTheyStop) {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "counts glibc's heap";
 #else
@@ -170,14 +173,21 @@ TEST(JSONParse, APageOfStatusesLeavesNoParseBuffersOnItsThread) {
         const struct mallinfo2 heap = mallinfo2();
         return qint64(heap.uordblks + heap.hblkhd);
     };
-    qint64 kept = 0;
-    std::thread([&] {
-        const qint64 before = inUse();
-        EXPECT_EQ(parsed(page).asArray()->size(), 4000u);
-        kept = inUse() - before;
-    }).join();
-    // The parse's buffers came to about fifteen times the text.
-    EXPECT_LT(kept, page.size());
+    auto& shelf = ParseBufferShelf::shared();
+    // Pages parsed earlier in this program have given theirs back.
+    ASSERT_TRUE(waitFor([&] { return shelf.keptSets() == 0; }));
+    const qint64 before = inUse();
+    const auto parseOnAThreadOfItsOwn = [&] {
+        std::thread([&] { EXPECT_EQ(parsed(page).asArray()->size(), 4000u); }).join();
+    };
+    parseOnAThreadOfItsOwn();
+    // The parse's buffers, about fifteen times the text, wait for the next page.
+    EXPECT_GT(inUse() - before, 4 * page.size());
+    EXPECT_EQ(shelf.keptSets(), 1u);
+    parseOnAThreadOfItsOwn();
+    EXPECT_EQ(shelf.keptSets(), 1u);
+    EXPECT_TRUE(waitFor([&] { return inUse() - before < page.size(); }));
+    EXPECT_EQ(shelf.keptSets(), 0u);
 #endif
 }
 
