@@ -111,14 +111,14 @@ std::vector<ReadmeFault> checkBenchReadme(const QString& benchDir) {
     return faults;
 }
 
-std::string describe(const std::vector<ReadmeFault>& faults) {
+std::string describeFaults(const std::vector<ReadmeFault>& faults) {
     QString text;
     for (const ReadmeFault& fault : faults)
         text += QStringLiteral("README.md:%1: %2\n").arg(fault.line).arg(fault.why);
     return text.toStdString();
 }
 
-bool writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+bool writeFixtureFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
     QFile file(dir.filePath(name));
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
@@ -127,7 +127,7 @@ TEST(BenchReadme, HoldsOneRowOfLatestFiguresForEachBench) {
     const QString bench = QString::fromLocal8Bit(qgetenv("NUVRA_SOURCE_DIR")) + QStringLiteral("/bench");
     ASSERT_TRUE(QFileInfo::exists(bench + QStringLiteral("/README.md")));
     const auto faults = checkBenchReadme(bench);
-    EXPECT_TRUE(faults.empty()) << describe(faults);
+    EXPECT_TRUE(faults.empty()) << describeFaults(faults);
 }
 
 TEST(BenchReadme, CatchesHistoryAndMissingRows) {
@@ -154,11 +154,11 @@ TEST(BenchReadme, CatchesHistoryAndMissingRows) {
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        ASSERT_TRUE(writeFile(dir, QStringLiteral("a_bench.cpp"), "// a\n"));
-        ASSERT_TRUE(writeFile(dir, QStringLiteral("b_bench.cpp"), "// b\n"));
-        ASSERT_TRUE(writeFile(dir, QStringLiteral("README.md"), c.readme));
+        ASSERT_TRUE(writeFixtureFile(dir, QStringLiteral("a_bench.cpp"), "// a\n"));
+        ASSERT_TRUE(writeFixtureFile(dir, QStringLiteral("b_bench.cpp"), "// b\n"));
+        ASSERT_TRUE(writeFixtureFile(dir, QStringLiteral("README.md"), c.readme));
         const auto faults = checkBenchReadme(dir.path());
-        EXPECT_EQ(faults.empty(), c.holds) << c.what << "\n" << describe(faults);
+        EXPECT_EQ(faults.empty(), c.holds) << c.what << "\n" << describeFaults(faults);
     }
 }
 
