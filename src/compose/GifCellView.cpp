@@ -7,6 +7,7 @@
 #include "kit/ImageView.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
+#include "platform/NetworkAddressPolicy.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -65,9 +66,13 @@ void GifCellView::setDisplayed(bool displayed) {
 void GifCellView::fetchPreview() {
     if (reply_)
         return; // under way: it plays when it comes, if the tile is still displayed
+    if (!platform::isAllowedNetworkAddress(gif_.previewUrl)) {
+        fail();
+        return;
+    }
     QNetworkRequest request(gif_.previewUrl);
     request.setTransferTimeout(60000);
-    QNetworkReply* reply = network_->get(request);
+    QNetworkReply* reply = platform::getFollowingPolicy(*network_, request);
     reply_ = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
         if (received > kMaxPreviewBytes || total > kMaxPreviewBytes)

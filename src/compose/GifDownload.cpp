@@ -1,35 +1,51 @@
 #include "compose/GifDownload.h"
 
 #include "compose/AttachmentFiles.h"
+#include "kit/FileDownload.h"
 #include "platform/MainThread.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QTimer>
 
 namespace nuvra::compose {
 
+namespace {
+
+constexpr int kDeadlineMs = 60000;
+constexpr qint64 kDiskMarginBytes = 64LL * 1024 * 1024;
+
+bool startsAsGif(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "GIF8";
+}
+
+} // namespace
+
 void downloadGif(const QUrl& url, QObject* context, std::function<void(std::optional<QUrl>)> done) {
     platform::assertMainThread();
-    // The manager lives with the context, so closing the screen ends the download with it.
-    auto* network = new QNetworkAccessManager(context);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(60000);
-    QNetworkReply* reply = network->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, context, [network, reply, done = std::move(done)] {
-        network->deleteLater();
-        const QByteArray data = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    // The download lives with the context, so closing the screen ends it.
+    const QString path = newAttachmentPath(AttachmentType::gif);
+    auto* download =
+        new kit::FileDownload(url, path, {.maxBytes = kMaxGifDownloadBytes, .diskMarginBytes = kDiskMarginBytes},
+                              kit::FileDownload::Keep::file, context);
+    auto finished = std::make_shared<std::function<void(std::optional<QUrl>)>>(std::move(done));
+    QObject::connect(download, &kit::FileDownload::finished, context, [download, path, finished](bool ok) {
+        download->deleteLater();
         std::optional<QUrl> file;
-        if (data.startsWith("GIF8")) {
-            const QString path = newAttachmentPath(AttachmentType::gif);
-            QFile out(path);
-            if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size())
-                file = QUrl::fromLocalFile(path);
-            else
-                QFile::remove(path);
-        }
-        done(file);
+        if (ok && startsAsGif(path))
+            file = QUrl::fromLocalFile(path);
+        else
+            QFile::remove(path);
+        if (*finished)
+            std::exchange(*finished, nullptr)(file);
     });
+    QTimer::singleShot(kDeadlineMs, download, [download, finished] {
+        download->cancel();
+        download->deleteLater();
+        if (*finished)
+            std::exchange(*finished, nullptr)(std::nullopt);
+    });
+    download->start();
 }
 
 } // namespace nuvra::compose

@@ -9,6 +9,7 @@
 #include "kit/ScrollIndicatorStyle.h"
 #include "kit/SearchBar.h"
 #include "kit/FocusRing.h"
+#include "platform/NetworkAddressPolicy.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -118,9 +119,11 @@ void GifSearchViewController::request(const QUrl& url) {
         reply_ = nullptr;
         old->abort();
     }
+    if (!platform::isAllowedNetworkAddress(url))
+        return;
     QNetworkRequest request(url);
     request.setTransferTimeout(30000);
-    QNetworkReply* reply = network_->get(request);
+    QNetworkReply* reply = platform::getFollowingPolicy(*network_, request);
     reply_ = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();

@@ -353,20 +353,14 @@ void ImageLoader::failSoon(const QString& key, const QString& error) {
 
 namespace {
 
-constexpr int kMaxRedirects = 5;
+using platform::isAllowedRedirect;
+using platform::kMaxRedirects;
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
     const auto defaultPort = [](const QUrl& url) {
         return url.scheme().toLower() == QLatin1String("https") ? 443 : 80;
     };
     return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
-}
-
-// A redirect goes to https, or stays with plain http on the loopback host it came from.
-bool isAllowedRedirect(const QUrl& from, const QUrl& to) {
-    if (!platform::isAllowedNetworkAddress(to))
-        return false;
-    return to.scheme().toLower() == QLatin1String("https") || from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

@@ -69,9 +69,7 @@ void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function
     settings::Default::kBetaCheck.set(now);
     if (!platform::isAllowedNetworkAddress(*url))
         return;
-    QNetworkRequest request(*url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network->get(request);
+    QNetworkReply* reply = platform::getFollowingPolicy(*network, QNetworkRequest(*url));
     QPointer<QObject> weak(receiver);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, weak, onNewer = std::move(onNewer)] {
         reply->deleteLater();

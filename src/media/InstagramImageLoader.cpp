@@ -40,16 +40,7 @@ bool isWebAddress(const QUrl& url) {
 
 // A GET with no header of ours; a redirect the policy refuses ends it.
 QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply* reply = network.get(request);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (isWebAddress(target))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
-    return reply;
+    return platform::getFollowingPolicy(network, QNetworkRequest(url));
 }
 
 bool succeeded(QNetworkReply* reply) {

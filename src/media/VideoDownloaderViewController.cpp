@@ -1,14 +1,13 @@
 #include "media/VideoDownloaderViewController.h"
 
 #include "kit/Motion.h"
-#include "platform/NetworkAddressPolicy.h"
+#include "kit/FileDownload.h"
+#include "status/VideoFetch.h"
 #include "status/VideoVariants.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,11 +48,6 @@ protected:
     }
 };
 
-bool succeeded(QNetworkReply* reply) {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-}
-
 } // namespace
 
 VideoDownloaderViewController::VideoDownloaderViewController(const model::MediaEntity& entity, QWidget* parent)
@@ -66,6 +60,10 @@ VideoDownloaderViewController::VideoDownloaderViewController(const model::MediaE
     setAccessibleName(tr("Download"));
     setAttribute(Qt::WA_StyledBackground);
     setFixedSize(240, 160);
+    // A failure names what came from outside (an address): shown as it stands.
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignCenter);
     progressView_->setRange(0, 1000);
     progressView_->setValue(0);
     progressView_->setTextVisible(false);
@@ -84,11 +82,7 @@ VideoDownloaderViewController::VideoDownloaderViewController(const model::MediaE
     registerForThemeChanges();
 }
 
-VideoDownloaderViewController::~VideoDownloaderViewController() {
-    if (downloadTask_)
-        downloadTask_->abort();
-    removePartial();
-}
+VideoDownloaderViewController::~VideoDownloaderViewController() = default;
 
 QString VideoDownloaderViewController::downloadFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/downloads");
@@ -126,88 +120,39 @@ void VideoDownloaderViewController::presentOver(QWidget* opener) {
 }
 
 void VideoDownloaderViewController::start() {
-    if (!platform::isAllowedNetworkAddress(*downloadURL_)) {
-        finish(std::nullopt);
-        return;
-    }
-    if (!QDir().mkpath(downloadFolder())) {
-        finish(std::nullopt);
-        return;
-    }
-    target_ = QDir(downloadFolder()).filePath(fileNameFor(*downloadURL_));
-    partial_ = std::make_unique<QFile>(target_ + QStringLiteral(".part"));
-    if (!partial_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        partial_.reset();
-        finish(std::nullopt);
-        return;
-    }
-    network_ = new QNetworkAccessManager(this);
-    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network_->get(QNetworkRequest(*downloadURL_));
-    downloadTask_ = reply;
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
-        if (!platform::isAllowedNetworkAddress(to))
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        // An answer that is not the video (an error page) is never written.
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status >= 300) {
-            reply->abort();
-            return;
-        }
-        if (partial_)
-            partial_->write(reply->readAll());
-    });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    const QString target = QDir(downloadFolder()).filePath(fileNameFor(*downloadURL_));
+    const bool animatedGif = entity_.type() == model::MediaEntity::Type::animatedGif;
+    download_ = new kit::FileDownload(*downloadURL_, target, status::videoLimits(animatedGif),
+                                      kit::FileDownload::Keep::file, this);
+    connect(download_, &kit::FileDownload::progress, this, [this](qint64 received, qint64 total) {
         if (total > 0)
             progressView_->setValue(int(1000.0f * float(received) / float(total)));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (finished_)
-            return;
-        if (!succeeded(reply) || !partial_) {
-            removePartial();
-            finish(std::nullopt);
-            return;
-        }
-        partial_->write(reply->readAll());
-        const bool written = partial_->flush();
-        partial_->close();
-        QFile::remove(target_);
-        const bool moved = written && partial_->rename(target_);
-        partial_.reset();
-        if (!moved) {
-            removePartial();
-            QFile::remove(target_ + QStringLiteral(".part"));
-            finish(std::nullopt);
+    connect(download_, &kit::FileDownload::finished, this, [this, target](bool ok, const QString& failure) {
+        if (!ok) {
+            showFailure(failure);
             return;
         }
         progressView_->setValue(1000);
-        finish(target_);
+        finish(target);
     });
+    download_->start();
 }
 
-void VideoDownloaderViewController::removePartial() {
-    if (!partial_)
-        return;
-    partial_->close();
-    partial_->remove();
-    partial_.reset();
+// The sheet stays, saying why, until the user closes it: nothing was saved.
+void VideoDownloaderViewController::showFailure(const QString& failure) {
+    failure_ = failure;
+    label_->setText(tr("The video could not be downloaded.") + QLatin1Char(' ') + failure);
+    progressView_->hide();
+    cancelButton_->setText(tr("Close"));
+    cancelButton_->setFocus();
 }
 
 void VideoDownloaderViewController::cancel() {
     if (finished_)
         return;
-    if (downloadTask_) {
-        QNetworkReply* task = downloadTask_;
-        downloadTask_ = nullptr;
-        task->disconnect(this);
-        task->abort();
-        task->deleteLater();
-    }
-    removePartial();
+    if (download_)
+        download_->cancel();
     finish(std::nullopt);
 }
 

@@ -3,7 +3,6 @@
 #include "app/ResponderTheme.h"
 #include "model/MediaEntity.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -12,10 +11,12 @@
 #include <optional>
 
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressBar;
 class QPushButton;
+
+namespace nuvra::kit {
+class FileDownload;
+}
 
 namespace nuvra::media {
 
@@ -23,8 +24,11 @@ namespace nuvra::media {
 // temporary folder and hands the file back: "Downloading...", a progress bar and "Cancel", centred
 // over its opener on a dimmed backdrop. Only a successful answer is saved (an error page never is);
 // the file is named after the last component of the rendition's path, with no path separator and no
-// leading dot. Cancelling, or a failure, removes what was written and reports no file, once. The
-// completion runs on the main thread after the sheet has faded out. Main thread only.
+// leading dot. The download is held to the address policy on every hop and to the bounds of its kind
+// and of the disk (status/VideoFetch.h, kit/FileDownload.h). Cancelling, or a failure, removes what
+// was written and reports no file, once; a failure first says why on the sheet, which stays until
+// its button (then "Close") is pressed. The completion runs on the main thread after the sheet has
+// faded out. Main thread only.
 class VideoDownloaderViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -48,6 +52,9 @@ public:
     QProgressBar* progressView() const { return progressView_; }
     QPushButton* cancelButton() const { return cancelButton_; }
     bool isFinished() const { return finished_; }
+    // Why the download failed, as the sheet says it; empty while none did.
+    QString failure() const { return failure_; }
+    QLabel* label() const { return label_; }
 
     void cancel();
 
@@ -59,17 +66,15 @@ signals:
 private:
     void start();
     void finish(const std::optional<QString>& file);
-    void removePartial();
+    void showFailure(const QString& failure);
 
     model::MediaEntity entity_;
     std::optional<QUrl> downloadURL_;
     QLabel* label_;
     QProgressBar* progressView_;
     QPushButton* cancelButton_;
-    QNetworkAccessManager* network_ = nullptr;
-    QPointer<QNetworkReply> downloadTask_;
-    std::unique_ptr<QFile> partial_;
-    QString target_;
+    kit::FileDownload* download_ = nullptr;
+    QString failure_;
     bool finished_ = false;
 };
 

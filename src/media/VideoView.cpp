@@ -2,6 +2,8 @@
 
 #include "kit/ActivityIndicator.h"
 #include "kit/PlainTextLabel.h"
+#include "kit/FileDownload.h"
+#include "status/VideoFetch.h"
 #include "status/VideoPlayer.h"
 #include "platform/Guarded.h"
 
@@ -11,7 +13,10 @@
 namespace nuvra::media {
 
 VideoView::VideoView(bool muted, QWidget* parent)
-    : QWidget(parent), indicator_(new kit::ActivityIndicator(this)), error_(new kit::PlainTextLabel(this)) {
+    : QWidget(parent),
+      animatedGif_(muted),
+      indicator_(new kit::ActivityIndicator(this)),
+      error_(new kit::PlainTextLabel(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setObjectName(QStringLiteral("videoView"));
     setAccessibleName(tr("Video"));
@@ -46,9 +51,10 @@ VideoView::VideoView(bool muted, QWidget* parent)
     registerForThemeChanges();
 }
 
-// The player goes first: it calls back into this view.
+// The player goes first: it calls back into this view. Then the fetch, and the file it fetched.
 VideoView::~VideoView() {
     player_.reset();
+    fetch_.reset();
 }
 
 bool VideoView::hasFailed() const {
@@ -66,7 +72,16 @@ void VideoView::load(const QUrl& url, qint64 startMs) {
         return;
     }
     indicator_->startAnimating();
-    player_->load(url);
+    // The player is handed only the file the app fetched itself, never the address.
+    fetch_ = status::fetchForPlaying(url, animatedGif_);
+    connect(fetch_.get(), &kit::FileDownload::finished, this, [this](bool ok, const QString& failure) {
+        if (!ok) {
+            showError(failure);
+            return;
+        }
+        player_->load(QUrl::fromLocalFile(fetch_->path()));
+    });
+    fetch_->start();
     update();
 }
 

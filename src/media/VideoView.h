@@ -11,7 +11,8 @@ class QLabel;
 
 namespace nuvra::kit {
 class ActivityIndicator;
-}
+class FileDownload;
+} // namespace nuvra::kit
 namespace nuvra::status {
 class VideoPlayer;
 }
@@ -20,7 +21,9 @@ namespace nuvra::media {
 
 // The surface of the video player: the pictures of its player on black, a spinner until the video
 // is ready, and a message instead when the video cannot be played or videos cannot be played at all
-// (no video module). The player loops for as long as the view lives. Main thread only.
+// (no video module). The rendition is fetched into a file first, within the bounds of its kind
+// (status/VideoFetch.h), and a fetch that fails says why in that message. The player loops for as
+// long as the view lives; the file goes with the view. Main thread only.
 class VideoView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -30,6 +33,8 @@ public:
 
     // Drops what was loading or playing and loads the address; once ready it starts at startMs.
     void load(const QUrl& url, qint64 startMs = 0);
+    // The fetch of what plays; nullptr before the first load.
+    kit::FileDownload* fetch() const { return fetch_.get(); }
     status::VideoPlayer* player() const { return player_.get(); }
     kit::ActivityIndicator* indicator() const { return indicator_; }
     QLabel* errorLabel() const { return error_; }
@@ -52,6 +57,8 @@ protected:
 private:
     void showError(const QString& reason);
 
+    bool animatedGif_;
+    std::unique_ptr<kit::FileDownload> fetch_;
     std::unique_ptr<status::VideoPlayer> player_;
     kit::ActivityIndicator* indicator_;
     QLabel* error_;

@@ -1,6 +1,7 @@
 #include "status/VideoPeekController.h"
 
 #include "status/MediaProportions.h"
+#include "status/VideoFetch.h"
 #include "status/VideoPlayer.h"
 #include "status/VideoVariants.h"
 
@@ -27,16 +28,24 @@ VideoPeekController::VideoPeekController(const model::MediaEntity& entity, QWidg
     source_ = playableAddress(entity_).value_or(QUrl());
 }
 
-// The player goes first: it calls back into this widget.
+// The player goes first: it calls back into this widget. Then the fetch, and the file it fetched.
 VideoPeekController::~VideoPeekController() {
     player_.reset();
+    fetch_.reset();
 }
 
 void VideoPeekController::load(const QUrl& url) {
     frame_ = QImage();
     currentTimeMs_.reset();
-    if (player_)
-        player_->load(url);
+    if (!player_)
+        return;
+    // The player is handed only the file the app fetched itself; one that fails leaves it black.
+    fetch_ = fetchForPlaying(url, entity_.type() == model::MediaEntity::Type::animatedGif);
+    connect(fetch_.get(), &kit::FileDownload::finished, this, [this](bool ok) {
+        if (ok)
+            player_->load(QUrl::fromLocalFile(fetch_->path()));
+    });
+    fetch_->start();
 }
 
 QSize VideoPeekController::preferredContentSize(int width) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/FileDownload.h"
 #include "model/MediaEntity.h"
 
 #include <QImage>
@@ -15,8 +16,9 @@ class VideoPlayer;
 
 // The preview of a video or an animated GIF that grows out of a context menu: the best MP4
 // rendition, playing in a loop without controls on black. A GIF plays silent beside whatever
-// else plays; a video plays with its sound. With no MP4 rendition, or without the video module
-// (which the first preview loads, see VideoPlayer.h), the preview stays black.
+// else plays; a video plays with its sound. The rendition is fetched into a file first, within the
+// bounds of its kind (VideoFetch.h). With no MP4 rendition, a fetch that fails, or without the
+// video module (which the first preview loads, see VideoPlayer.h), the preview stays black.
 class VideoPeekController : public QWidget {
 public:
     explicit VideoPeekController(const model::MediaEntity& entity, QWidget* parent = nullptr);
@@ -31,8 +33,10 @@ public:
     // Where the preview plays, once its player has told; none before.
     std::optional<qint64> currentTimeMs() const { return currentTimeMs_; }
 
-    // Stops what plays and plays this address from the start, looping.
+    // Stops what plays and plays this address from the start, looping, once it is fetched.
     virtual void load(const QUrl& url);
+    // The fetch of what plays; nullptr before the first load.
+    kit::FileDownload* fetch() const { return fetch_.get(); }
 
     QSize preferredContentSize(int width) const;
 
@@ -44,6 +48,7 @@ protected:
 private:
     model::MediaEntity entity_;
     QImage frame_;
+    std::unique_ptr<kit::FileDownload> fetch_;
     std::unique_ptr<VideoPlayer> player_;
     QUrl source_;
     bool started_ = false;

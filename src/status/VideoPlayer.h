@@ -21,13 +21,14 @@ struct VideoPlayerEvents {
     std::function<void(const QString& reason)> failed;
 };
 
-// One player of one address at a time, playing in a loop. Made by the video module; destroying it
+// One player of one local file at a time, playing in a loop. Made by the video module; destroying it
 // stops what plays. Main thread only.
 class VideoPlayer {
 public:
     virtual ~VideoPlayer() = default;
-    // Stops what plays and plays this address from the start.
-    virtual void load(const QUrl& url) = 0;
+    // Stops what plays and plays this file from the start. Anything but a local file fails: the
+    // application fetches a video itself (VideoFetch.h) and hands the player the file.
+    virtual void load(const QUrl& file) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual bool isPlaying() const = 0;

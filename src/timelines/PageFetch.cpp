@@ -16,25 +16,13 @@ namespace nuvra::timelines {
 namespace {
 
 QNetworkAccessManager& pageLoader() {
-    static QNetworkAccessManager* manager = [] {
-        auto* made = new QNetworkAccessManager(QCoreApplication::instance());
-        made->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-        return made;
-    }();
+    static QNetworkAccessManager* manager = [] { return new QNetworkAccessManager(QCoreApplication::instance()); }();
     return *manager;
 }
 
 // The address policy of every other request: https anywhere, plain http only to this machine.
 bool isWebAddress(const QUrl& url) {
     return platform::isAllowedNetworkAddress(url);
-}
-
-// A page reached over https never continues over plain http, where anyone on the way could answer.
-bool isAllowedRedirect(const QUrl& from, const QUrl& to) {
-    if (!isWebAddress(to))
-        return false;
-    return from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
-           to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -74,19 +62,11 @@ PageFetch fetchPageTitle(const QUrl& url, std::function<void(const std::optional
 
     QNetworkRequest request(url);
     request.setTransferTimeout(60000);
-    QNetworkReply* reply = pageLoader().get(request);
+    // Every hop of a redirect is held to the same policy.
+    QNetworkReply* reply = platform::getFollowingPolicy(pageLoader(), request);
     state->reply = reply;
     auto body = std::make_shared<QByteArray>();
     auto truncated = std::make_shared<bool>(false);
-    auto hop = std::make_shared<QUrl>(url); // the address the current request went to
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, hop](const QUrl& target) {
-        if (!isAllowedRedirect(*hop, target)) {
-            reply->abort();
-            return;
-        }
-        *hop = target;
-        emit reply->redirectAllowed();
-    });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, truncated] {
         body->append(reply->read(kMaxPageBytes - body->size()));
         if (body->size() >= kMaxPageBytes && reply->bytesAvailable() > 0) {

@@ -77,6 +77,12 @@ public:
         pendingSeek_.reset();
         player_->stop();
         player_->setSource(QUrl());
+        // The backends fetch a network address on their own terms (following its redirects, holding
+        // what they like of it): only a file the application fetched itself is played.
+        if (!url.isLocalFile()) {
+            fail(QStringLiteral("Only a file on this computer is played."));
+            return;
+        }
         player_->setSource(url);
         player_->play();
     }

@@ -1,13 +1,18 @@
 #include "MediaFixtures.h"
 #include "kit/Motion.h"
 #include "media/VideoDownloaderViewController.h"
+#include "status/VideoFetch.h"
 #include "support/EventLoopWaits.h"
+#include "support/MisbehavingMediaHost.h"
+#include "support/QStringPrinter.h"
 #include "support/ServiceSuite.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <limits>
 #include <QTest>
 
 using namespace nuvra;
@@ -41,6 +46,10 @@ protected:
             if (cancelAtOnce)
                 QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         }
+        // A failure stays on the sheet, saying why, until the user closes it.
+        waitFor([&] { return !alive || !alive->failure().isEmpty(); }, 20000);
+        if (alive && !alive->failure().isEmpty())
+            QTest::mouseClick(alive->cancelButton(), Qt::LeftButton);
         waitFor(
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -135,6 +144,87 @@ TEST_F(Downloader, RefusesAnErrorPageAndAHostileNameAndCancelsCleanly) {
     done = download(none);
     EXPECT_TRUE(done.isEmpty());
     EXPECT_EQ(window.findChildren<QWidget*>(QStringLiteral("downloadDimming")).size(), 0) << "the sheet is gone";
+}
+
+constexpr qint64 kMB = 1024 * 1024;
+
+// A download stops, saying why on the sheet, when the body passes the bound of its kind (announced
+// or counted as it comes) or would leave the disk less than its margin: the host sees its connection
+// closed, nothing partial is left, the memory held stays small, and only "Close" is left to press,
+// which reports no file, once. A body longer than it announced is cut at that length.
+TEST_F(Downloader, StopsWithASentenceAtItsKindsBoundTheDiskMarginAndItsAnnouncedLength) {
+    const status::VideoBounds wide = status::videoBounds();
+    status::videoBounds().videoBytes = 24 * kMB;
+    status::videoBounds().gifBytes = 12 * kMB;
+    MisbehavingMediaHost host;
+    ASSERT_TRUE(host.isListening());
+    host.serve(QStringLiteral("/endless.mp4"), MisbehavingMediaHost::endless());
+    host.serve(QStringLiteral("/announced.mp4"), MisbehavingMediaHost::endless(10LL * 1024 * kMB));
+    host.serve(QStringLiteral("/longer.mp4"), MisbehavingMediaHost::endless(kMB));
+    const qint64 moreThanAnyDisk = std::numeric_limits<qint64>::max() / 4;
+    const struct {
+        QUrl url;
+        model::MediaEntity::Type type;
+        qint64 diskMargin;
+        QString sentence; // empty: it is saved
+    } cases[] = {
+        {host.url(QStringLiteral("/endless.mp4")), model::MediaEntity::Type::video, 0, "It is larger than 24 MB."},
+        {host.url(QStringLiteral("/endless.mp4")), model::MediaEntity::Type::animatedGif, 0,
+         "It is larger than 12 MB."},
+        {host.url(QStringLiteral("/announced.mp4")), model::MediaEntity::Type::video, 0, "It is larger than 24 MB."},
+        {media(QStringLiteral("clip-320x180.mp4")), model::MediaEntity::Type::video, moreThanAnyDisk,
+         "There is not enough free space on the disk for it."},
+        {host.url(QStringLiteral("/longer.mp4")), model::MediaEntity::Type::video, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        status::videoBounds().diskMarginBytes = c.diskMargin;
+        QDir(VideoDownloaderViewController::downloadFolder()).removeRecursively();
+        const int closedBefore = host.closedWhileSending;
+        const qint64 sentBefore = host.bytesSent;
+        QList<std::optional<QString>> completions;
+        auto* sheet = new VideoDownloaderViewController(mediatest::video(c.url, c.type));
+        QPointer<VideoDownloaderViewController> alive = sheet;
+        sheet->completionHandler = [&](const std::optional<QString>& file) { completions.append(file); };
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        sheet->presentOver(&window);
+        const auto runsAway = [&] {
+            peak = std::max(peak, residentBytes());
+            return peak - before > 160 * kMB || host.bytesSent - sentBefore > 400 * kMB;
+        };
+        ASSERT_TRUE(waitFor([&] { return !alive || !alive->failure().isEmpty() || runsAway(); }, 30000));
+        EXPECT_LT(peak - before, 64 * kMB) << "held while the body ran";
+        if (c.sentence.isEmpty()) {
+            waitFor([&] { return completions.size() == 1; }, 20000);
+            ASSERT_EQ(completions.size(), 1);
+            ASSERT_TRUE(completions[0]);
+            EXPECT_EQ(QFileInfo(*completions[0]).size(), kMB) << "what it announced, and not a byte more";
+            EXPECT_EQ(saved(), QStringList{QStringLiteral("longer.mp4")});
+        } else {
+            ASSERT_TRUE(alive);
+            EXPECT_EQ(alive->failure(), c.sentence);
+            EXPECT_EQ(alive->label()->text(), QStringLiteral("The video could not be downloaded. ") + c.sentence);
+            EXPECT_TRUE(saved().isEmpty()) << "nothing partial: " << saved().join(u',').toStdString();
+            waitForQueuedWork(); // nothing must arrive: the sheet stays until it is closed
+            EXPECT_TRUE(completions.isEmpty());
+            EXPECT_EQ(alive->cancelButton()->text(), QStringLiteral("Close"));
+            QTest::mouseClick(alive->cancelButton(), Qt::LeftButton);
+            waitFor(
+                [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return !alive;
+                },
+                20000);
+            EXPECT_EQ(completions, (QList<std::optional<QString>>{std::nullopt}));
+        }
+        if (c.url.port() == host.url({}).port()) {
+            EXPECT_TRUE(waitFor([&] { return host.closedWhileSending == closedBefore + 1; }, 10000))
+                << "the app closed the connection";
+            EXPECT_LT(host.bytesSent - sentBefore, 24 * kMB + 16 * kMB);
+        }
+    }
+    status::videoBounds() = wide;
 }
 
 } // namespace

@@ -6,15 +6,21 @@
 #include "media/VideoView.h"
 #include "media/VideoViewController.h"
 #include "platform/ManualScheduler.h"
+#include "kit/FileDownload.h"
+#include "status/VideoFetch.h"
 #include "status/VideoPeekController.h"
 #include "status/VideoPlayer.h"
 #include "support/EventLoopWaits.h"
+#include "support/MisbehavingMediaHost.h"
+#include "support/QStringPrinter.h"
 #include "support/ServiceSuite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -194,6 +200,134 @@ TEST_F(VideoPlayerTest, TheStartTimeOfAPreviewIsWhereItPlaysFromAndDragsCloseOnl
     QTest::mouseMove(video, at(100), 10);
     QTest::mouseRelease(video, Qt::LeftButton, {}, at(90), 5);
     EXPECT_TRUE(waitFor([&] { return closed.count() == 1; }));
+}
+
+// The bounds a test narrows, back to what they were when it ends.
+struct NarrowedBounds {
+    NarrowedBounds(qint64 videoBytes, qint64 gifBytes) : saved(status::videoBounds()) {
+        status::videoBounds().videoBytes = videoBytes;
+        status::videoBounds().gifBytes = gifBytes;
+    }
+    ~NarrowedBounds() { status::videoBounds() = saved; }
+    status::VideoBounds saved;
+};
+
+constexpr qint64 kMB = 1024 * 1024;
+
+QStringList playbackFiles() {
+    return QDir(status::playbackFolder()).entryList(QDir::Files | QDir::Hidden);
+}
+
+// A video whose body never ends, or one announcing more than its kind's bound, is taken only up to
+// the bound: the viewer then says why it cannot play it, the host sees its connection closed, the
+// memory held meanwhile stays small whatever the host sends, and closing the viewer leaves nothing.
+TEST_F(VideoPlayerTest, ABodyPastItsKindsBoundEndsThePlaybackWithASentenceAndHoldsLittleMemory) {
+    NarrowedBounds bounds(24 * kMB, 12 * kMB);
+    MisbehavingMediaHost host;
+    ASSERT_TRUE(host.isListening());
+    host.serve(QStringLiteral("/endless.mp4"), MisbehavingMediaHost::endless());
+    host.serve(QStringLiteral("/announced.mp4"), MisbehavingMediaHost::endless(10LL * 1024 * kMB));
+    const struct {
+        const char* path;
+        model::MediaEntity::Type type;
+        const char* sentence;
+    } cases[] = {
+        {"/endless.mp4", model::MediaEntity::Type::video, "It is larger than 24 MB."},
+        {"/endless.mp4", model::MediaEntity::Type::animatedGif, "It is larger than 12 MB."},
+        {"/announced.mp4", model::MediaEntity::Type::video, "It is larger than 24 MB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int closedBefore = host.closedWhileSending;
+        const qint64 sentBefore = host.bytesSent;
+        auto player =
+            std::make_unique<VideoViewController>(mediatest::video(host.url(QString::fromLatin1(c.path)), c.type));
+        player->resize(480, 320);
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        player->show();
+        // Stops looking once the memory or the bytes taken run away, as they did when the player
+        // was handed the address itself.
+        const auto runsAway = [&] {
+            peak = std::max(peak, residentBytes());
+            return peak - before > 160 * kMB || host.bytesSent - sentBefore > 400 * kMB;
+        };
+        ASSERT_TRUE(waitFor([&] { return player->videoView()->hasFailed() || runsAway(); }, 30000));
+        EXPECT_LT(peak - before, 64 * kMB) << "held while the body ran";
+        ASSERT_TRUE(player->videoView()->hasFailed()) << (host.bytesSent - sentBefore) / kMB << " MB sent";
+        EXPECT_EQ(player->videoView()->errorLabel()->text(),
+                  QStringLiteral("This video cannot be played.\n") + QString::fromLatin1(c.sentence));
+        EXPECT_FALSE(player->videoView()->indicator()->isAnimating());
+        EXPECT_TRUE(waitFor([&] { return host.closedWhileSending == closedBefore + 1; }, 10000))
+            << "the app closed the connection";
+        // What the host sent: the bound, and what the system's buffers took on top of it.
+        EXPECT_LT(host.bytesSent - sentBefore, 24 * kMB + 16 * kMB);
+        player.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_LT(residentBytes() - before, 32 * kMB) << "given back once the viewer closed";
+        EXPECT_TRUE(playbackFiles().isEmpty()) << playbackFiles().join(u',').toStdString();
+    }
+}
+
+// The players and the download take a redirect only as every other fetch of the app does, hop by
+// hop: a redirect from an allowed address to plain http on another host (here an address of this
+// machine that is not a loopback one) is not followed, whether it is the first hop or a later one,
+// and that host is never asked.
+TEST_F(VideoPlayerTest, ARedirectToPlainHttpOnAnotherHostReachesNeitherThePlayersNorTheDownload) {
+    const std::optional<QHostAddress> outside = MisbehavingMediaHost::outsideAddress();
+    if (!outside)
+        GTEST_SKIP() << "this machine has no address but loopback ones";
+    MisbehavingMediaHost away(*outside);
+    ASSERT_TRUE(away.isListening());
+    away.serve(QStringLiteral("/local.mp4"), MisbehavingMediaHost::bytes(QByteArray(4096, 'v')));
+    const QString remote = away.url(QStringLiteral("/local.mp4")).toString();
+    MisbehavingMediaHost host;
+    ASSERT_TRUE(host.isListening());
+    host.serve(QStringLiteral("/away.mp4"), MisbehavingMediaHost::redirect(remote));
+    host.serve(QStringLiteral("/hop.mp4"),
+               MisbehavingMediaHost::redirect(host.url(QStringLiteral("/away.mp4")).toString()));
+    const QString sentence = QStringLiteral("It was redirected to an address the app does not fetch: %1").arg(remote);
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    for (const char* path : {"/away.mp4", "/hop.mp4"}) {
+        const QUrl address = host.url(QString::fromLatin1(path));
+        for (const auto type : {model::MediaEntity::Type::video, model::MediaEntity::Type::animatedGif}) {
+            SCOPED_TRACE(std::string(path) + (type == model::MediaEntity::Type::video ? " video" : " GIF"));
+            const model::MediaEntity entity = mediatest::video(address, type);
+            host.requests.clear();
+
+            VideoViewController player(entity);
+            player.resize(480, 320);
+            player.show();
+            ASSERT_TRUE(waitFor([&] { return player.videoView()->hasFailed(); }, 20000));
+            EXPECT_EQ(player.videoView()->errorLabel()->text(),
+                      QStringLiteral("This video cannot be played.\n") + sentence);
+
+            status::VideoPeekController preview(entity);
+            preview.resize(64, 36);
+            preview.show();
+            ASSERT_TRUE(waitFor([&] { return preview.fetch() && !preview.fetch()->isRunning(); }, 20000));
+            EXPECT_FALSE(QFileInfo::exists(preview.fetch()->path()));
+
+            auto* download = new media::VideoDownloaderViewController(entity);
+            QPointer<media::VideoDownloaderViewController> sheet = download;
+            download->presentOver(&window);
+            ASSERT_TRUE(waitFor([&] { return sheet && !sheet->failure().isEmpty(); }, 20000));
+            EXPECT_EQ(sheet->failure(), sentence);
+            sheet->cancel();
+            waitFor(
+                [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return !sheet;
+                },
+                20000);
+
+            EXPECT_EQ(host.requests.size(), 3 * (QLatin1String(path) == QLatin1String("/hop.mp4") ? 2 : 1))
+                << "each asked the allowed address: " << host.requests.join(u',').toStdString();
+            EXPECT_TRUE(away.requests.isEmpty()) << away.requests.join(u',').toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "kit/FileDownload.h"
+#include "status/VideoFetch.h"
 #include "status/VideoPeekController.h"
 #include "status/VideoPlayer.h"
 #include "support/EventLoopWaits.h"
@@ -86,11 +88,23 @@ TEST_F(VideoPeek, TheFirstPeekLoadsTheModuleFromThePluginFolderAndPlaysInALoop) 
     }
     qunsetenv("NUVRA_PLUGIN_DIR");
 
-    // The ten frames last 0.4 s; the player starts over at the end.
+    // The ten frames last 0.4 s; the player starts over at the end. It plays the file the app
+    // fetched, and refuses the network address itself: its library would fetch it on its own terms.
     ASSERT_TRUE(videoModule());
     int frames = 0;
     auto player = videoModule()->makePlayer(true, [&](const QImage& frame) { frames += !frame.isNull(); });
+    QString refusal;
+    player->setEvents({.failed = [&](const QString& reason) { refusal = reason; }});
     player->load(redVideo());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !refusal.isEmpty(); }, 5000));
+    EXPECT_EQ(frames, 0);
+    const std::unique_ptr<nuvra::kit::FileDownload> fetched = fetchForPlaying(redVideo(), true);
+    std::optional<bool> fetchedOk;
+    QObject::connect(fetched.get(), &nuvra::kit::FileDownload::finished, [&](bool ok) { fetchedOk = ok; });
+    fetched->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetchedOk.has_value(); }, 5000));
+    ASSERT_TRUE(*fetchedOk);
+    player->load(QUrl::fromLocalFile(fetched->path()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames > 15; }, 5000)) << frames << " frames";
     player->pause();
     QTest::qWait(200); // frames already on their way from the player's threads still land

@@ -11,6 +11,8 @@
 #include "media/VideoDownloaderViewController.h"
 #include "media/VideoView.h"
 #include "media/VideoViewController.h"
+#include "status/VideoFetch.h"
+#include "support/MisbehavingMediaHost.h"
 #include "model/User.h"
 #include "status/VideoPlayer.h"
 #include "support/ServiceProcess.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 
 using namespace nuvra;
@@ -133,6 +136,32 @@ int main(int argc, char** argv) {
                               sheet.grab().toImage());
             painter.end();
             save(canvas, folder, QStringLiteral("media-downloader") + suffix);
+        }
+
+        // The player and the download sheet stopped by a body that never ends, at a narrowed bound.
+        {
+            const status::VideoBounds wide = status::videoBounds();
+            status::videoBounds().videoBytes = 4LL * 1024 * 1024;
+            MisbehavingMediaHost host;
+            host.serve(QStringLiteral("/endless.mp4"), MisbehavingMediaHost::endless());
+            const model::MediaEntity endless = mediatest::video(host.url(QStringLiteral("/endless.mp4")));
+            media::VideoViewController player(endless);
+            player.resize(900, 560);
+            player.show();
+            settleUntil([&] { return player.videoView()->hasFailed(); }, 15000);
+            settleUntil([] { return false; }, 100);
+            save(player.grab().toImage(), folder, QStringLiteral("media-player-too-large") + suffix);
+
+            QWidget window;
+            window.resize(900, 560);
+            window.show();
+            auto* sheet = new media::VideoDownloaderViewController(endless);
+            QPointer<media::VideoDownloaderViewController> alive = sheet;
+            sheet->presentOver(&window);
+            settleUntil([&] { return alive && !alive->failure().isEmpty(); }, 15000);
+            settleUntil([] { return false; }, 100);
+            save(window.grab().toImage(), folder, QStringLiteral("media-downloader-too-large") + suffix);
+            status::videoBounds() = wide;
         }
 
         // The media window on the first of three pictures.
