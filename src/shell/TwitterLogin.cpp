@@ -106,12 +106,17 @@ void TwitterLogin::finishSignIn(const api::JSON& user, const api::OAuthAccessTok
         return;
     }
     running_ = false;
-    if (!delegateObject_)
+    if (isNew) {
+        if (delegateObject_)
+            delegate_->loginDidAddAccount(account);
         return;
-    if (isNew)
-        delegate_->loginDidAddAccount(account);
-    else
+    }
+    const QString accountId = account.id();
+    if (delegateObject_)
         delegate_->loginDidFindExistingAccount(account);
+    // Signed in again: what the ended session left unfetched comes now, not at the next timer, for
+    // the updaters the window made again as it showed the account.
+    timelines::refreshSignedInAgain(accountId);
 }
 
 void TwitterLogin::fail(const QString& reason) {

@@ -109,14 +109,27 @@ void MessagesUpdater::setReachability(std::shared_ptr<const NetworkReachability>
     reachability_ = std::move(reachability);
 }
 
+std::shared_ptr<MessagesUpdater> MessagesUpdater::registered(const QString& accountId) {
+    platform::assertMainThread("MessagesUpdater::registered");
+    const auto it = registry().find(accountId);
+    return it == registry().end() ? nullptr : it->second;
+}
+
 void MessagesUpdater::update(bool force, std::function<void()> completion) {
     auto self = shared_from_this();
     workQueue_->submit([self, force, completion = std::move(completion)](platform::SerialExecutor::Completion done) {
-        self->sync(force, completion, std::move(done));
+        self->sync(force, false, completion, std::move(done));
     });
 }
 
-void MessagesUpdater::sync(bool force, std::function<void()> completion, platform::SerialExecutor::Completion done) {
+void MessagesUpdater::updateNow() {
+    auto self = shared_from_this();
+    workQueue_->submit(
+        [self](platform::SerialExecutor::Completion done) { self->sync(true, true, {}, std::move(done)); });
+}
+
+void MessagesUpdater::sync(bool force, bool retry, std::function<void()> completion,
+                           platform::SerialExecutor::Completion done) {
     const QString accountId = account_.id;
     const auto finishRecording = [accountId, completion, done] {
         recordSync(accountId);
@@ -134,7 +147,7 @@ void MessagesUpdater::sync(bool force, std::function<void()> completion, platfor
     }
     realm->refresh();
     const model::DirectMessageUpdate last(realm->object(model::DirectMessageUpdate::classRef()->name(), accountId));
-    if (!last.isNull()) {
+    if (!last.isNull() && !retry) {
         if (isWithinInterval(last.lastUpdate(), platform::Scheduler::shared().now(), kMinimumIntervalSeconds)) {
             finishRun(completion, done);
             return;

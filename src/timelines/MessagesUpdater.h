@@ -40,6 +40,8 @@ public:
     static std::shared_ptr<MessagesUpdater> updater(const model::Account& account);
     static std::shared_ptr<MessagesUpdater> make(const TimelineAccount& account, bool withTimer = true);
     static void removeUpdater(const QString& accountId);
+    // The account's shared updater when one is built; null otherwise (main thread).
+    static std::shared_ptr<MessagesUpdater> registered(const QString& accountId);
 
     const QString& name() const { return name_; }
     const QString& accountId() const { return account_.id; }
@@ -47,10 +49,13 @@ public:
 
     // Returns at once; the completion runs exactly once on the main thread when the sync ended.
     void update(bool force, std::function<void()> completion = {});
+    // A forced update that also skips the 120-second limit: the last sync's failure (an ended
+    // session's) is no reason to wait.
+    void updateNow();
 
 private:
     explicit MessagesUpdater(const TimelineAccount& account);
-    void sync(bool force, std::function<void()> completion, platform::SerialExecutor::Completion done);
+    void sync(bool force, bool retry, std::function<void()> completion, platform::SerialExecutor::Completion done);
     struct Fetch;
     void fetchPage(const std::shared_ptr<Fetch>& fetch, const std::optional<QString>& cursor);
     void handleEvents(const std::shared_ptr<Fetch>& fetch, const api::JSON& reply);

@@ -136,4 +136,12 @@ std::vector<std::shared_ptr<TimelineUpdater>> registeredTimelineUpdaters(const Q
     return out;
 }
 
+void refreshSignedInAgain(const QString& accountId) {
+    platform::assertMainThread("refreshSignedInAgain");
+    for (const std::shared_ptr<TimelineUpdater>& updater : registeredTimelineUpdaters(accountId))
+        updater->refresh(true, true, {});
+    if (const std::shared_ptr<MessagesUpdater> messages = MessagesUpdater::registered(accountId))
+        messages->updateNow();
+}
+
 } // namespace nuvra::timelines

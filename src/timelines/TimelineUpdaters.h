@@ -68,4 +68,9 @@ void removeUpdaters(const QString& accountId);
 // Every registered updater of an account, for the window's refresh of all columns.
 std::vector<std::shared_ptr<TimelineUpdater>> registeredTimelineUpdaters(const QString& accountId);
 
+// An account signed in again: its registered timelines and messages are fetched at once, however
+// recently they were tried (the refreshes that failed as its session ended were stamped too).
+// Main thread.
+void refreshSignedInAgain(const QString& accountId);
+
 } // namespace nuvra::timelines
