@@ -350,9 +350,13 @@ void ComposeViewController::tweet() {
     close(false);
 }
 
+bool ComposeViewController::hasContentToKeep() const {
+    return canSend() || !text().trimmed().isEmpty() || !attachments_.isEmpty();
+}
+
 void ComposeViewController::done() {
     composeField_->clearFocus();
-    if (canSend() || !text().trimmed().isEmpty() || !attachments_.isEmpty())
+    if (hasContentToKeep())
         confirmClose();
     else
         close(true);
@@ -361,7 +365,7 @@ void ComposeViewController::done() {
 bool ComposeViewController::windowShouldClose() {
     if (closing_)
         return true;
-    if (canSend() || !text().trimmed().isEmpty() || !attachments_.isEmpty()) {
+    if (hasContentToKeep()) {
         confirmClose();
         return false;
     }
@@ -376,6 +380,14 @@ void ComposeViewController::confirmClose() {
                                      {{tr("Discard"), kit::AlertActionStyle::Destructive, [this] { close(true); }},
                                       {tr("Cancel"), kit::AlertActionStyle::Cancel, {}},
                                       {tr("Save draft"), kit::AlertActionStyle::Default, [this] { saveDraft(); }}});
+    // Queued behind the chosen action, which the alert queues as it closes.
+    QObject::connect(
+        saveDraftAlert_, &QDialog::finished, this,
+        [this] {
+            if (!closing_)
+                emit closeDeclined();
+        },
+        Qt::QueuedConnection);
 }
 
 model::StatusUpdateDraft ComposeViewController::draftOfContent() const {

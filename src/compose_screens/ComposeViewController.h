@@ -88,6 +88,9 @@ public:
     const std::optional<QDateTime>& keptDraftCreatedAt() const { return draftKeeper_.createdAt(); }
     void confirmClose();
     void close(bool removeFiles);
+    // Whether closing asks "Save Draft?" first: the content could be sent, or holds text or an
+    // attachment.
+    bool hasContentToKeep() const;
     void showRecipients();
     void showDrafts();
     void updateAttachMenu();
@@ -133,6 +136,9 @@ public:
 signals:
     // The composer has closed its window (sent, discarded or saved).
     void closed();
+    // "Save Draft?" went away with the composer still open (Cancel, or a draft that could not be
+    // saved): whatever asked for the close does not go on.
+    void closeDeclined();
     // The draft kept as the user writes was made, replaced by a new one or removed.
     void keptDraftChanged();
 

@@ -157,4 +157,15 @@ void setLastDataTrim(std::optional<double> secondsSince1970, UserDefaults& defau
         defaults.remove(key(SettingsKeys::kLastDataTrim));
 }
 
+std::optional<QVariantMap> unheardAnnouncement(const UserDefaults& defaults) {
+    return defaults.dictionaryValue(key(SettingsKeys::kUnheardAnnouncement));
+}
+
+void setUnheardAnnouncement(const std::optional<QVariantMap>& announcement, UserDefaults& defaults) {
+    if (announcement)
+        defaults.setValue(key(SettingsKeys::kUnheardAnnouncement), *announcement);
+    else
+        defaults.remove(key(SettingsKeys::kUnheardAnnouncement));
+}
+
 } // namespace nuvra::platform::settings

@@ -59,4 +59,10 @@ QVariantMap serviceSettings(const UserDefaults& defaults = UserDefaults::standar
 double lastDataTrim(const UserDefaults& defaults = UserDefaults::standard());
 void setLastDataTrim(std::optional<double> secondsSince1970, UserDefaults& defaults = UserDefaults::standard());
 
+// What a banner announced while no window was open, kept to be told once one shows: its
+// "message" and whether it was a "success"; none when nothing waits.
+std::optional<QVariantMap> unheardAnnouncement(const UserDefaults& defaults = UserDefaults::standard());
+void setUnheardAnnouncement(const std::optional<QVariantMap>& announcement,
+                            UserDefaults& defaults = UserDefaults::standard());
+
 } // namespace nuvra::platform::settings

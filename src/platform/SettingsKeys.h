@@ -36,6 +36,7 @@ inline constexpr QLatin1StringView kFirstLaunch{"firstLaunch"};
 inline constexpr QLatin1StringView kReduceMotion{"reduceMotion"};
 inline constexpr QLatin1StringView kTranslatorHost{"translatorHost"};
 inline constexpr QLatin1StringView kSceneSessions{"sceneSessions"};
+inline constexpr QLatin1StringView kUnheardAnnouncement{"unheardAnnouncement"};
 inline constexpr QLatin1StringView kUsageReportingAppSecret{"usageReportingAppSecret"};
 inline constexpr QLatin1StringView kBetaVersionUrl{"betaVersionUrl"};
 inline constexpr QLatin1StringView kBetaDownloadUrl{"betaDownloadUrl"};

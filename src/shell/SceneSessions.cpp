@@ -5,11 +5,17 @@
 #include "shell/GallerySceneDelegate.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/SettingsSceneDelegate.h"
+#include "app/FirstFrame.h"
+#include "app/UnheardAnnouncement.h"
+#include "compose_screens/ComposeViewController.h"
+#include "platform/BackgroundTasks.h"
+#include "platform/Guarded.h"
 #include "platform/MainThread.h"
 #include "settings/Default.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 
 namespace nuvra::shell {
 namespace {
@@ -68,10 +74,28 @@ SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
     return new MainSceneDelegate(parent);
 }
 
+// The first composer of the open windows (a compose window, or a composer over a main window) that
+// would ask before it closes.
+compose_screens::ComposeViewController* composerToAsk(const QList<SceneDelegate*>& scenes) {
+    for (SceneDelegate* scene : scenes) {
+        DesktopWindow* window = scene->window();
+        if (!window || !window->isVisible())
+            continue;
+        for (auto* composer : window->findChildren<compose_screens::ComposeViewController*>())
+            if (composer->isVisible() && composer->hasContentToKeep())
+                return composer;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 SceneSessions::SceneSessions(QObject* parent) : QObject(parent) {
     sharedSessions() = this;
+    // The last window's close quits only once the work under way has ended (discard); what that
+    // work announces meanwhile is told by the next window that shows.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    app::UnheardAnnouncement::listen();
 }
 
 SceneSessions::~SceneSessions() {
@@ -113,6 +137,7 @@ SceneDelegate* SceneSessions::activate(const std::optional<app::UserActivity>& a
     QObject::connect(scene, &SceneDelegate::restorationChanged, this, &SceneSessions::saveRestorationState);
     QObject::connect(window, &DesktopWindow::closed, this, [this, scene] { discard(scene); });
     window->installEventFilter(this);
+    app::runAfterFirstFrame(window, [] { app::UnheardAnnouncement::tellAgain(); });
     saveRestorationState();
     emit sceneOpened(scene);
     return scene;
@@ -199,9 +224,69 @@ bool SceneSessions::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SceneSessions::quit() {
+    if (quitting_)
+        return;
+    if (quitQuestion_)
+        return; // a composer is asking already
+    if (compose_screens::ComposeViewController* composer = composerToAsk(scenes_)) {
+        auto* question = new QObject(this);
+        quitQuestion_ = question;
+        const auto answered = [this, question] {
+            if (quitQuestion_ != question)
+                return false;
+            quitQuestion_ = nullptr;
+            question->deleteLater();
+            return true;
+        };
+        // Saved or discarded, the composer closes (its window first) and the quit goes on with the
+        // next one.
+        QObject::connect(composer, &compose_screens::ComposeViewController::closed, question, [this, answered] {
+            if (answered())
+                QTimer::singleShot(0, this, &SceneSessions::quit);
+        });
+        QObject::connect(composer, &compose_screens::ComposeViewController::closeDeclined, question,
+                         [answered] { answered(); });
+        QObject::connect(composer, &QObject::destroyed, question, [answered] { answered(); });
+        QWidget* window = composer->window();
+        window->raise();
+        window->activateWindow();
+        composer->confirmClose();
+        return;
+    }
     saveRestorationState();
     quitting_ = true;
-    QApplication::quit();
+    if (platform::BackgroundTasks::runningNames().isEmpty()) {
+        QApplication::quit();
+        return;
+    }
+    // A post or a message still on its way: the windows go now, the application once it has ended.
+    QApplication::closeAllWindows();
+    quitOnceWorkHasEnded();
+}
+
+void SceneSessions::reopen() {
+    if (showsAnyWindow())
+        return;
+    quitting_ = false;
+    // Windows closed by the quit that waited for the work: their scenes go, the stored ones open.
+    const QList<SceneDelegate*> closed = std::exchange(scenes_, {});
+    for (SceneDelegate* scene : closed)
+        scene->deleteLater();
+    restore();
+}
+
+bool SceneSessions::showsAnyWindow() const {
+    for (SceneDelegate* scene : scenes_)
+        if (scene->window() && scene->window()->isVisible())
+            return true;
+    return false;
+}
+
+void SceneSessions::quitOnceWorkHasEnded() {
+    platform::BackgroundTasks::whenAllEnded(platform::guarded(this, [this] {
+        if (!showsAnyWindow())
+            QApplication::quit();
+    }));
 }
 
 void SceneSessions::closeScenesOf(const QString& accountId) {
@@ -220,6 +305,8 @@ void SceneSessions::closeScenesOf(const QString& accountId) {
     }
     saveRestorationState();
     emit sceneClosed();
+    if (scenes_.isEmpty())
+        quitOnceWorkHasEnded();
 }
 
 void SceneSessions::discard(SceneDelegate* scene) {
@@ -236,6 +323,8 @@ void SceneSessions::discard(SceneDelegate* scene) {
     }
     scene->deleteLater();
     emit sceneClosed();
+    if (scenes_.isEmpty())
+        quitOnceWorkHasEnded();
 }
 
 } // namespace nuvra::shell

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <optional>
 
@@ -21,8 +22,8 @@ class SceneDelegate;
 // column window of that column), which is brought forward. The restoration activities of the open
 // scenes, with each window's place and size, are kept in the setting "sceneSessions" as they
 // change (a moved or resized window at most frameSaveDelay later), so the next launch opens the
-// same windows where they were; closing the last window (which quits) keeps it for the next
-// launch. Main thread.
+// same windows where they were; closing the last window keeps it for the next launch and quits,
+// once the work under way (a post, a message) has ended and been stored. Main thread.
 class SceneSessions : public QObject {
     Q_OBJECT
 public:
@@ -61,8 +62,14 @@ public:
     // account themselves.
     void closeScenesOf(const QString& accountId);
 
-    // Keeps every open window for the next launch, then quits.
+    // Quits as the user asked: each composer with something to keep asks "Save Draft?" first,
+    // one after the other, with every window still in place; Cancel ends the quit there, leaving
+    // everything as it was. Once all are answered every open window is kept for the next launch
+    // and the application quits, after the work under way has ended (its windows close at once).
     void quit();
+    // Opens the stored windows again when none is shown: another launch came while the
+    // application, its windows closed, was finishing its work.
+    void reopen();
 
     static QList<app::UserActivity> storedActivities();
     static QList<StoredScene> storedScenes();
@@ -77,9 +84,14 @@ protected:
 
 private:
     void discard(SceneDelegate* scene);
+    bool showsAnyWindow() const;
+    // Quits once no work is under way, unless a window shows again meanwhile.
+    void quitOnceWorkHasEnded();
 
     QList<SceneDelegate*> scenes_;
     bool quitting_ = false;
+    // While a composer asks "Save Draft?" for the quit: the answer's connections live as long.
+    QPointer<QObject> quitQuestion_;
     platform::Timer frameSave_;
 };
 

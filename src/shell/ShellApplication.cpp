@@ -164,6 +164,10 @@ void ShellApplication::performShortcutItems(const QStringList& types) {
 }
 
 void ShellApplication::openUrls(const QList<QUrl>& urls) {
+    // Another launch while every window is closed and the work under way holds the quit: the
+    // windows come back for it.
+    if (sessions_)
+        sessions_->reopen();
     // A link may go to any column: none is held back any longer.
     if (!urls.isEmpty())
         layout::DesktopColumnLayoutViewController::buildEveryHeldBackColumn();

@@ -3,6 +3,7 @@
 #include "api/TwitterClient.h"
 #include "kit/GrowingTextEdit.h"
 #include "kit/Switch.h"
+#include "platform/BackgroundTasks.h"
 #include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "store/Realm.h"
@@ -33,21 +34,26 @@ EditListViewController::EditListViewController(const model::Account& account, co
 void EditListViewController::save() {
     setSaving(true);
     const QString accountId = account_.id();
+    // The application quits only once the answer is stored, even when its last window closes first.
+    const platform::BackgroundTasks::Identifier task =
+        platform::BackgroundTasks::begin(QStringLiteral("list-edit-task"));
     timelines::TimelineAccount::of(account_).clientOrUnavailable()->updateList(
         listId_, name_->textField()->text(), visibility_->toggle()->isChecked(), desc_->textView()->text(),
-        [accountId, close = platform::guarded(this, [this] { dismiss(); })](const api::JSON& json,
-                                                                            const api::HTTPResponse&) {
+        [accountId, task, close = platform::guarded(this, [this] { dismiss(); })](const api::JSON& json,
+                                                                                  const api::HTTPResponse&) {
             // The store takes the answer even when the sheet has gone.
             if (const std::optional<model::TwitterList> updated = model::TwitterList::fromJson(json))
                 if (const store::RealmRef realm = store::Realm::openDefault())
                     (void)realm->safeWrite([&] { model::TwitterList::updateStoredCopies(*updated, accountId); });
             close();
+            platform::BackgroundTasks::end(task);
         },
-        [failed = platform::guarded(this, [this](const api::RequestError& error) {
-             showSaveFailure(tr("Cannot update list"), error);
-         })](const api::RequestError& error) {
+        [task, failed = platform::guarded(this, [this](const api::RequestError& error) {
+                   showSaveFailure(tr("Cannot update list"), error);
+               })](const api::RequestError& error) {
             qCInfo(lcUsers) << "list update failed:" << error.description();
             failed(error);
+            platform::BackgroundTasks::end(task);
         });
 }
 

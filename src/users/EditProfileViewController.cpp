@@ -7,6 +7,7 @@
 #include "kit/LocalImageDataLoader.h"
 #include "model/EventObserver.h"
 #include "platform/DispatchQueue.h"
+#include "platform/BackgroundTasks.h"
 #include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -118,10 +119,13 @@ void EditProfileViewController::save() {
     update.url = changed(website_->textField()->text(), account_.website());
     update.description = changed(bio_->textView()->text(), account_.desc());
     const QString accountId = account_.id();
+    // The application quits only once the answer is stored, even when its last window closes first.
+    const platform::BackgroundTasks::Identifier task =
+        platform::BackgroundTasks::begin(QStringLiteral("profile-edit-task"));
     timelines::TimelineAccount::of(account_).clientOrUnavailable()->saveProfile(
         update,
-        [accountId, close = platform::guarded(this, [this] { dismiss(); })](const api::JSON& json,
-                                                                            const api::HTTPResponse&) {
+        [accountId, task, close = platform::guarded(this, [this] { dismiss(); })](const api::JSON& json,
+                                                                                  const api::HTTPResponse&) {
             // The store takes the answer even when the form has gone.
             const std::optional<model::Account> answered = model::Account::fromJson(json, QString(), QString());
             if (const store::RealmRef realm = store::Realm::openDefault(); realm && answered) {
@@ -130,12 +134,14 @@ void EditProfileViewController::save() {
                     (void)realm->safeWrite([&] { stored.copyProfile(*answered); });
             }
             close();
+            platform::BackgroundTasks::end(task);
         },
-        [failed = platform::guarded(this, [this](const api::RequestError& error) {
-             showSaveFailure(tr("Cannot update profile"), error);
-         })](const api::RequestError& error) {
+        [task, failed = platform::guarded(this, [this](const api::RequestError& error) {
+                   showSaveFailure(tr("Cannot update profile"), error);
+               })](const api::RequestError& error) {
             qCInfo(lcUsers) << "profile update failed:" << error.description();
             failed(error);
+            platform::BackgroundTasks::end(task);
         });
 }
 
@@ -239,33 +245,36 @@ void EditProfileViewController::uploadPicture(Picture picture, const QImage& ima
     const std::shared_ptr<api::TwitterClient> client = timelines::TimelineAccount::of(account_).clientOrUnavailable();
     const QString accountId = account_.id();
     // The form shows again what the service still has.
-    const auto failed = [showStored =
-                             platform::guarded(this, [this] { showStoredPictures(); })](const QString& message) {
+    // The application quits only once the upload has ended, even when its last window closes first.
+    const platform::BackgroundTasks::Identifier task =
+        platform::BackgroundTasks::begin(QStringLiteral("profile-picture-task"));
+    const auto failed = [task, showStored =
+                                   platform::guarded(this, [this] { showStoredPictures(); })](const QString& message) {
         model::EventObserver::postError(message);
         showStored();
+        platform::BackgroundTasks::end(task);
     };
     platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
-        .async([client, accountId, picture, image, failed, limit = uploadLimit(picture)] {
+        .async([client, accountId, picture, image, failed, task, limit = uploadLimit(picture)] {
             const std::optional<QByteArray> data = encodeForUpload(image, limit);
-            platform::runOnMain([client, accountId, picture, data, failed] {
+            platform::runOnMain([client, accountId, picture, data, failed, task] {
                 if (!data) {
                     failed(tr("The picture is too large to upload"));
                     return;
                 }
-                auto success = [accountId, picture](const api::JSON& json, const api::HTTPResponse&) {
+                auto success = [accountId, picture, task](const api::JSON& json, const api::HTTPResponse&) {
                     const std::optional<model::Account> answered = model::Account::fromJson(json, QString(), QString());
                     const store::RealmRef realm = store::Realm::openDefault();
-                    if (!answered || !realm)
-                        return;
-                    model::Account stored = model::Account::find(*realm, accountId);
-                    if (stored.isNull())
-                        return;
-                    (void)realm->safeWrite([&] {
-                        if (picture == Picture::avatar)
-                            stored.setProfileImageUrl(answered->profileImageUrl());
-                        else
-                            stored.setProfileBackgroundImageUrl(answered->profileBackgroundImageUrl());
-                    });
+                    model::Account stored =
+                        answered && realm ? model::Account::find(*realm, accountId) : model::Account();
+                    if (!stored.isNull())
+                        (void)realm->safeWrite([&] {
+                            if (picture == Picture::avatar)
+                                stored.setProfileImageUrl(answered->profileImageUrl());
+                            else
+                                stored.setProfileBackgroundImageUrl(answered->profileBackgroundImageUrl());
+                        });
+                    platform::BackgroundTasks::end(task);
                 };
                 auto failure = [failed, picture](const api::RequestError& error) {
                     qCInfo(lcUsers) << "picture upload failed:" << error.description();

@@ -1,6 +1,8 @@
 #include "platform/BackgroundTasks.h"
+#include "support/EventLoopWaits.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace nuvra::platform;
 
@@ -19,4 +21,29 @@ TEST(BackgroundTasks, BeginAndEndKeepTheirContract) {
     BackgroundTasks::end(message);
     EXPECT_TRUE(BackgroundTasks::runningNames().isEmpty());
     EXPECT_FALSE(expired); // nothing suspends the process, so no task expires
+}
+
+// What waits for the running work (the quit of an application whose last window has closed) runs
+// once the last task ends, on the main thread, and at once when nothing runs.
+TEST(BackgroundTasks, WhatWaitsForTheWorkRunsOnceTheLastTaskHasEnded) {
+    const auto tweet = BackgroundTasks::begin(QStringLiteral("tweet-task"));
+    const auto message = BackgroundTasks::begin(QStringLiteral("direct-message-task"));
+    int ran = 0;
+    BackgroundTasks::whenAllEnded([&] {
+        EXPECT_TRUE(BackgroundTasks::runningNames().isEmpty());
+        ++ran;
+    });
+    BackgroundTasks::end(tweet);
+    ASSERT_TRUE(waitForQueuedWork());
+    EXPECT_EQ(ran, 0) << "a task still runs";
+
+    std::thread worker([message] { BackgroundTasks::end(message); });
+    worker.join();
+    ASSERT_TRUE(waitFor([&] { return ran == 1; }));
+
+    bool atOnce = false;
+    BackgroundTasks::whenAllEnded([&] { atOnce = true; });
+    EXPECT_TRUE(waitFor([&] { return atOnce; }));
+    ASSERT_TRUE(waitForQueuedWork());
+    EXPECT_EQ(ran, 1);
 }

@@ -562,8 +562,8 @@ TEST_F(LayoutWindowTest, ADraftSavedAtTheQuitLeavesNoComposerForTheNextLaunch) {
     composer->composeField()->setFocus();
     QTest::keyClicks(composer->composeField(), typed);
 
-    // Quit as the user does, inside the application's event loop: the composer asks first, "Save
-    // draft" is chosen, and Quit is chosen again for whatever window the first one left open.
+    // Quit as the user does, inside the application's event loop: the composer asks first, and
+    // "Save draft" is all the quit needs.
     bool saved = false;
     QTimer::singleShot(0, &shell->sessions(), [&] {
         shell->sessions().quit();
@@ -579,7 +579,6 @@ TEST_F(LayoutWindowTest, ADraftSavedAtTheQuitLeavesNoComposerForTheNextLaunch) {
             if (button->text() == QStringLiteral("Save draft"))
                 QTest::mouseClick(button, Qt::LeftButton);
         saved = true;
-        QTimer::singleShot(0, &shell->sessions(), [] { shell->sessions().quit(); });
     });
     // Only keeps a broken quit from hanging the run.
     QTimer guard;
