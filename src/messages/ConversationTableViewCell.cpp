@@ -2,7 +2,9 @@
 
 #include "kit/PaletteColors.h"
 #include "messages/MessageTableViewCell.h"
+#include "platform/Scheduler.h"
 #include "status/MessageMediaRequest.h"
+#include "status/MinuteTick.h"
 #include "status/StatusFonts.h"
 #include "status/TapRecognizer.h"
 
@@ -39,6 +41,7 @@ ConversationTableViewCell::ConversationTableViewCell(QWidget* parent)
     });
     registerForThemeChanges();
     registerForTextSizeChanges();
+    status::MinuteTick::followWhileShown(this, [this] { showAge(); });
 }
 
 void ConversationTableViewCell::configure(const model::DirectMessageEvent& message) {
@@ -61,13 +64,24 @@ void ConversationTableViewCell::configure(const model::DirectMessageEvent& messa
     const model::User user = message.user();
     name_->setText(user.isNull() ? QString() : user.name());
     screenName_->setText(QLatin1Char('@') + (user.isNull() ? QString() : user.screenName()));
-    timestamp_->setText(MessageTableViewCell::ageText(message.timestamp(), QDateTime::currentDateTimeUtc()));
+    sentAt_ = message.timestamp();
+    timestamp_->setText(MessageTableViewCell::ageText(sentAt_, platform::Scheduler::shared().now()));
     if (!user.isNull())
         avatar_->setImage(user);
     else
         avatar_->setImage(std::optional<QString>());
     unreadBadge_->setVisible(!message.read());
     resizeEvent(nullptr);
+}
+
+void ConversationTableViewCell::showAge() {
+    const QString age = MessageTableViewCell::ageText(sentAt_, platform::Scheduler::shared().now());
+    if (age == timestamp_->text())
+        return;
+    const QSize size = timestamp_->sizeHint();
+    timestamp_->setText(age);
+    if (timestamp_->sizeHint() != size)
+        resizeEvent(nullptr);
 }
 
 ConversationTableViewCell::Frames ConversationTableViewCell::framesFor(int width) const {

@@ -13,13 +13,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace nuvra::messages {
 
 // One row of the conversation list: the partner's avatar, name and "@" screen name, the age of
-// the newest message in one abbreviated unit, an unread dot in the tint, and the message's text
-// (at most four lines) or, for a message with media and no text, a 64-point preview of its first
-// medium fetched signed. Laid out as arithmetic on the views' sizes.
+// the newest message in one abbreviated unit (moving on with the shared minute tick while shown),
+// an unread dot in the tint, and the message's text (at most four lines) or, for a message with
+// media and no text, a 64-point preview of its first medium fetched signed. Laid out as arithmetic
+// on the views' sizes.
 class ConversationTableViewCell : public kit::TableViewCell, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -52,6 +54,8 @@ private:
         int height = 0;
     };
     Frames framesFor(int width) const;
+    // The age of the newest message now; the shared minute tick calls it while the row is shown.
+    void showAge();
 
     std::shared_ptr<api::TwitterClient> client_;
     status::AvatarView* avatar_;
@@ -62,6 +66,7 @@ private:
     QWidget* unreadBadge_;
     kit::ImageView* mediaPreview_;
     kit::TextAttributes textAttributes_;
+    std::optional<QDateTime> sentAt_;
 };
 
 } // namespace nuvra::messages

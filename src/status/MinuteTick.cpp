@@ -19,6 +19,9 @@ struct Ticking {
     std::vector<Follower*> followers;
     platform::Timer timer;
     platform::Scheduler* scheduler = nullptr;
+    // Moves on at every tick and whenever the timer starts again after a pause (when nobody can
+    // tell how long it was stopped): a widget shown again after it moved has missed a tick.
+    quint64 generation = 0;
 };
 
 Ticking& ticking() {
@@ -38,6 +41,7 @@ void add(Follower* follower) {
     if (!t.timer.isActive() || t.scheduler != &scheduler) {
         t.scheduler = &scheduler;
         t.timer = scheduler.start(kInterval, true, tickAll);
+        ++t.generation;
     }
 }
 
@@ -57,27 +61,38 @@ public:
         widget->installEventFilter(this);
         if (widget->isVisible())
             add(this);
+        seen_ = ticking().generation;
     }
     ~Follower() override { remove(this); }
 
-    void tick() const { tick_(); }
+    void tick() {
+        seen_ = ticking().generation;
+        tick_();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parent()) {
-            if (event->type() == QEvent::Show)
+            if (event->type() == QEvent::Show) {
                 add(this);
-            else if (event->type() == QEvent::Hide)
+                // A widget hidden while the minute turned (a row shown again on going back to a
+                // column) catches up now, not a minute later.
+                if (seen_ != ticking().generation)
+                    tick();
+            } else if (event->type() == QEvent::Hide) {
                 remove(this);
+            }
         }
         return false;
     }
 
 private:
     std::function<void()> tick_;
+    quint64 seen_ = 0;
 };
 
 void tickAll() {
+    ++ticking().generation;
     // A tick may show or hide widgets (a row laid out again): only those still following are called.
     const std::vector<Follower*> now = ticking().followers;
     for (Follower* follower : now) {

@@ -17,7 +17,8 @@ namespace MinuteTick {
 
 inline constexpr std::chrono::minutes kInterval{1};
 
-// Calls `tick` at every minute's tick while `widget` is shown, for as long as the widget lives.
+// Calls `tick` at every minute's tick while `widget` is shown, for as long as the widget lives,
+// and when it is shown again after missing a tick.
 void followWhileShown(QWidget* widget, std::function<void()> tick);
 
 // The widgets following the tick now (those shown).

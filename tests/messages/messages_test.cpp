@@ -8,8 +8,12 @@
 #include "app/Theme.h"
 #include "app/ThemeNotifications.h"
 #include "messages/ConversationTableViewCell.h"
+#include "messages/MessageTableViewCell.h"
 #include "messages/UserPickerViewController.h"
 #include "model/AccountRows.h"
+#include "platform/ManualScheduler.h"
+#include "status/StatusReplyTableViewCell.h"
+#include "status/StatusTableViewCell.h"
 #include "status/StatusFonts.h"
 
 #include <QDir>
@@ -142,6 +146,109 @@ TEST_F(ConversationList, ClicksOnARowAndItsAvatarAskTheHost) {
     QTest::mouseClick(cell->avatar(), Qt::LeftButton, {}, cell->avatar()->rect().center());
     ASSERT_TRUE(waitFor([&] { return routes_.calls.size() == 2; }));
     EXPECT_EQ(routes_.calls.value(1), QStringLiteral("user:") + first);
+}
+
+// The age of each conversation moves on with the minute tick the bubbles and status rows share,
+// while the list is in view; a list shown again after a conversation on top of it is right at once.
+TEST_F(ConversationList, TheAgesOfTheRowsFollowTheClockAndAreRightWhenTheListIsShownAgain) {
+    syncMessages();
+    clock_.setNow(QDateTime::currentDateTimeUtc()); // the service dates its messages by the wall clock
+    MessagesView* view = showList();
+    ASSERT_TRUE(waitFor([&] { return view->controller()->conversations().size() == 3 && rowAt(view, 2); }));
+    const auto agesShownRight = [&] {
+        for (int row = 0; row < 3; ++row) {
+            const QString expected = messages::MessageTableViewCell::ageText(
+                view->controller()->conversations()[size_t(row)].timestamp(), clock_.now());
+            const QString shown = rowAt(view, row)->timestamp()->text();
+            if (shown != expected) {
+                ADD_FAILURE() << "row " << row << " shows " << shown.toStdString() << ", not "
+                              << expected.toStdString();
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(agesShownRight());
+    const QString first = rowAt(view, 0)->timestamp()->text();
+    for (int minutes : {1, 9, 50}) {
+        SCOPED_TRACE(minutes);
+        clock_.advance(std::chrono::minutes(minutes));
+        EXPECT_TRUE(agesShownRight());
+    }
+    EXPECT_NE(rowAt(view, 0)->timestamp()->text(), first);
+
+    // Hidden under a conversation while the hours pass, the rows tick no more; back, they are right.
+    auto* conversation = new QWidget;
+    stack_->push(conversation, false);
+    ASSERT_TRUE(waitFor([&] { return !view->isVisible(); }));
+    clock_.advance(std::chrono::hours(3));
+    stack_->pop(false);
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_TRUE(agesShownRight()) << "back on the list, the ages are those of three hours before";
+}
+
+// Every kind of row that shows an age (a status, a reply under a status, a message bubble, a
+// conversation) moves on with the minute tick while shown, ticks no more while hidden, and is right
+// at once when shown again.
+TEST(RowAges, EveryKindOfRowFollowsTheTickWhileShownAndIsRightWhenShownAgain) {
+    platform::ManualScheduler clock;
+    platform::ScopedScheduler installed(clock);
+    const QDateTime sent = clock.now().addSecs(-90);
+    model::Status status = model::Status::make();
+    status.setId(QStringLiteral("100"));
+    status.setText(QStringLiteral("An age to follow"));
+    status.setDisplayText(status.text());
+    status.setTimestamp(sent);
+    model::DirectMessageEvent message = model::DirectMessageEvent::make();
+    message.setText(QStringLiteral("An age to follow"));
+    message.setDisplayText(message.text());
+    message.setTimestamp(sent);
+    const model::Account account = model::Account::make();
+
+    status::StatusTableViewCell statusRow;
+    statusRow.configure(status);
+    status::StatusReplyTableViewCell replyRow;
+    replyRow.configure(status);
+    messages::MessageTableViewCell bubble(true);
+    bubble.configure(message, account);
+    ConversationTableViewCell conversation;
+    conversation.configure(message);
+    struct Row {
+        const char* kind;
+        QWidget* widget;
+        std::function<QString()> age;
+    };
+    const Row rows[] = {
+        {"status", &statusRow, [&] { return statusRow.timestamp()->text(); }},
+        {"reply", &replyRow, [&] { return replyRow.timestamp()->text(); }},
+        {"bubble", &bubble, [&] { return bubble.timestamp()->text(); }},
+        {"conversation", &conversation, [&] { return conversation.timestamp()->text(); }},
+    };
+    for (const Row& row : rows) {
+        row.widget->resize(420, 160);
+        row.widget->show();
+    }
+    const auto agesRight = [&] {
+        bool right = true;
+        for (const Row& row : rows)
+            if (row.age() != messages::MessageTableViewCell::ageText(sent, clock.now())) {
+                ADD_FAILURE() << row.kind << " shows " << row.age().toStdString();
+                right = false;
+            }
+        return right;
+    };
+    ASSERT_TRUE(agesRight());
+    for (int minutes : {1, 7, 60}) {
+        SCOPED_TRACE(minutes);
+        clock.advance(std::chrono::minutes(minutes));
+        EXPECT_TRUE(agesRight());
+    }
+    for (const Row& row : rows)
+        row.widget->hide();
+    clock.advance(std::chrono::hours(5));
+    for (const Row& row : rows)
+        row.widget->show();
+    EXPECT_TRUE(agesRight()) << "shown again, a row is right before the next tick";
 }
 
 // The bar's "New Message" plus stands at the trailing end, "Mark All Read" before it.
