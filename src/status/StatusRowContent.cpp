@@ -6,6 +6,7 @@
 #include "status/ElidedLabel.h"
 #include "status/MediaProportions.h"
 #include "status/QuotedStatusView.h"
+#include "status/RowContentKey.h"
 #include "status/RetweetedByView.h"
 #include "status/StatusFonts.h"
 #include "status/StatusMediaView.h"
@@ -22,10 +23,7 @@ model::Status showRetweetedBy(const model::Status& status, RetweetedByView* retw
     }
     retweetedBy->configure(status);
     retweetedBy->show();
-    model::Status shown = status.shownStatus();
-    while (!shown.retweetedStatus().isNull())
-        shown = shown.shownStatus();
-    return shown;
+    return statusShownInRow(status);
 }
 
 kit::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio) {

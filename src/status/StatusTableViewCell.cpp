@@ -4,7 +4,9 @@
 #include "platform/Settings.h"
 #include "kit/Icons.h"
 #include "kit/KitAccessibility.h"
+#include "kit/Motion.h"
 #include "status/MediaProportions.h"
+#include "status/RowContentKey.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 #include "status/StatusRowGeometry.h"
@@ -12,7 +14,10 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QPalette>
+#include <QPointer>
+#include <QPropertyAnimation>
 
 namespace nuvra::status {
 
@@ -270,7 +275,12 @@ void StatusTableViewCell::configure(const model::Status& rowStatus) {
     }
 
     id_ = rowStatus.id();
+    contentKey_ = rowContentKey(rowStatus);
     invalidateLayout();
+}
+
+bool StatusTableViewCell::showsAllButTheMarksOf(const model::Status& status) const {
+    return id_ && *id_ == status.id() && contentKey_ == rowContentKey(status);
 }
 
 void StatusTableViewCell::setLiked(bool liked, bool animated) {
@@ -287,6 +297,46 @@ void StatusTableViewCell::applyLikedState(bool liked) {
 
 void StatusTableViewCell::applyRetweetedState(bool retweeted) {
     applyMarkedState(retweetedByMe_, retweetButton_, retweeted);
+}
+
+void StatusTableViewCell::animateLikedState(bool liked, std::chrono::milliseconds duration) {
+    animateMarkedState(likedByMe_, likeButton_, liked, duration);
+}
+
+void StatusTableViewCell::animateRetweetedState(bool retweeted, std::chrono::milliseconds duration) {
+    animateMarkedState(retweetedByMe_, retweetButton_, retweeted, duration);
+}
+
+void StatusTableViewCell::animateMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked,
+                                             std::chrono::milliseconds duration) {
+    const int milliseconds = kit::animationDuration(int(duration.count()));
+    if (mark->isHidden() != marked || milliseconds == 0) {
+        applyMarkedState(mark, button, marked);
+        return;
+    }
+    // A mark that comes shows at once from transparent; one that goes stays in its place until it
+    // has faded, and the row closes up after it.
+    if (marked) {
+        applyMarkedState(mark, button, true);
+    } else if (button) {
+        button->setActive(false);
+        button->updateAppearance();
+    }
+    auto* effect = new QGraphicsOpacityEffect(mark);
+    mark->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setDuration(milliseconds);
+    fade->setStartValue(marked ? 0.0 : 1.0);
+    fade->setEndValue(marked ? 1.0 : 0.0);
+    const QPointer<QGraphicsOpacityEffect> faded(effect);
+    connect(fade, &QPropertyAnimation::finished, this, [this, mark, button, marked, faded] {
+        if (!faded || mark->graphicsEffect() != faded)
+            return; // the row was filled again meanwhile
+        mark->setGraphicsEffect(nullptr);
+        if (!marked)
+            applyMarkedState(mark, button, false);
+    });
+    kit::startAnimation(fade);
 }
 
 void StatusTableViewCell::setMarked(kit::ImageView* mark, ToggleButton* button, bool marked, bool animated) {
@@ -387,6 +437,8 @@ void StatusTableViewCell::markIcons(const QColor& tint) {
 }
 
 void StatusTableViewCell::showMark(kit::ImageView* mark, bool shown) {
+    if (mark->graphicsEffect())
+        mark->setGraphicsEffect(nullptr); // a fade under way ends where the row now stands
     if (shown)
         tintMark(mark);
     mark->setVisible(shown);

@@ -19,6 +19,8 @@
 #include "status/IdentifiableCell.h"
 #include "status/WeakDelegate.h"
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 
 namespace nuvra::status {
@@ -91,6 +93,13 @@ public:
     virtual void setRetweeted(bool retweeted, bool animated);
     void applyLikedState(bool liked);
     void applyRetweetedState(bool retweeted);
+    // The same in an animation of `duration`: a mark that changes fades in or out (at once under
+    // reduced motion), and the button takes its look at once.
+    void animateLikedState(bool liked, std::chrono::milliseconds duration);
+    void animateRetweetedState(bool retweeted, std::chrono::milliseconds duration);
+    // Whether the row, filled last with another state of `status`, shows all of it but its liked
+    // and retweeted marks as they are now (the same status, author, texts, quoted status, media).
+    bool showsAllButTheMarksOf(const model::Status& status) const;
 
     int preferredHeight(int width) const override;
     void prepareForReuse() override;
@@ -134,6 +143,8 @@ private:
     // A like or retweet answered: the mark beside the name and the action button follow `marked`.
     void setMarked(kit::ImageView* mark, ToggleButton* button, bool marked, bool animated);
     void applyMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked);
+    void animateMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked,
+                            std::chrono::milliseconds duration);
     void addRowPart(QWidget* part, QWidget* next);
     void makeActionBar();
     void placeActionBar(const StatusCellFrames& frames);
@@ -147,6 +158,8 @@ private:
 
     WeakDelegate<StatusTableViewCellDelegate> statusDelegate_;
     std::optional<QString> id_;
+    // What the row was filled with apart from its marks (rowContentKey).
+    std::size_t contentKey_ = 0;
     StatusCellLayout layout_ = StatusCellLayout::regular;
     bool showsActionBar_ = false;
     AvatarView* avatar_;

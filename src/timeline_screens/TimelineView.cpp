@@ -9,6 +9,7 @@
 #include "kit/NavigationStack.h"
 #include "kit/TableViewChangeSet.h"
 #include "kit/TextMetricsCache.h"
+#include "status/RowContentKey.h"
 #include "status/StatusTableViewCell.h"
 #include "status/StatusText.h"
 #include "store/Realm.h"
@@ -38,6 +39,7 @@ constexpr int kBadgeTrailing = 12;
 constexpr int kBadgeWidth = 44;
 constexpr int kBadgeMinimumHeight = 20;
 constexpr int kCrossDissolveMs = 300;
+constexpr std::chrono::milliseconds kMarkAnimation{200};
 constexpr int kFadeFrameMs = 16;
 constexpr int kLoadMoreSpinnerMs = 300;
 constexpr int kEndRefreshingDelayMs = 1000;
@@ -549,6 +551,10 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
         crossDissolveEmptyState();
         return;
     }
+    // A change of rows in place: a row on screen whose status changed only in its liked or
+    // retweeted state animates its marks; the others are drawn again.
+    const QList<int> redrawn =
+        deletions.isEmpty() && insertions.isEmpty() ? animateMarks(modifications) : modifications;
     // Only the rows named change: the table keeps every other row with its measured height, and
     // lays the modified rows out again (a renamed author or a changed text can change a row's
     // height). The reader's row and the last-read row are followed through the change set without
@@ -565,7 +571,8 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
         readerRowId = tableView_->identifierForRow(visible.first());
         readerTop = tableView_->rectForRow(visible.first()).top();
     }
-    tableView_->performBatchUpdates(kit::tableUpdatesFromChangeSet(deletions, insertions, modifications));
+    if (!deletions.isEmpty() || !insertions.isEmpty() || !redrawn.isEmpty())
+        tableView_->performBatchUpdates(kit::tableUpdatesFromChangeSet(deletions, insertions, redrawn));
     // The status at the top stays where the reader saw it, rows inserted above it included; a row 0
     // shown whole is shown from the top. When it went away the table holds on to the next older row.
     if (const std::optional<kit::IndexPath> reader = tableView_->indexPathForIdentifier(readerRowId)) {
@@ -577,6 +584,24 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
     updateUnreadCounter(lastRead >= 0 && lastRead < newCount ? lastRead : 0);
     positionUnreadCounter();
     crossDissolveEmptyState();
+}
+
+QList<int> TimelineView::animateMarks(const QList<int>& modifications) {
+    QList<int> redrawn;
+    for (const int row : modifications) {
+        auto* cell = row < controller_->count()
+                         ? dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow({0, row}))
+                         : nullptr;
+        const model::Status status = cell ? controller_->statusAt(row) : model::Status();
+        if (!cell || !cell->showsAllButTheMarksOf(status)) {
+            redrawn.append(row);
+            continue;
+        }
+        const model::Status shown = status::statusShownInRow(status);
+        cell->animateLikedState(shown.likedByMe(), kMarkAnimation);
+        cell->animateRetweetedState(shown.retweetedByMe(), kMarkAnimation);
+    }
+    return redrawn;
 }
 
 int TimelineView::rowAfterChanges(int row, const QList<int>& deletions, const QList<int>& insertions) {

@@ -137,6 +137,9 @@ public:
     // Where row `row` of before a change set is after it (deletions by old index, insertions by new
     // index); a deleted row gives the row that took its place.
     static int rowAfterChanges(int row, const QList<int>& deletions, const QList<int>& insertions);
+    // Of rows changed in place: those on screen that changed only in their liked or retweeted
+    // state animate their marks; returns the others, to be drawn again.
+    QList<int> animateMarks(const QList<int>& modifications);
 
     // TableViewDataSource
     int numberOfRows(const kit::TableView& table, int section) const override;

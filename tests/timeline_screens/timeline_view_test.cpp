@@ -5,6 +5,7 @@
 #include "app/ThemeTransition.h"
 #include "kit/EmptyStateView.h"
 #include "kit/LoadingCover.h"
+#include "kit/Motion.h"
 #include "kit/NavigationItem.h"
 #include "model/AccountRows.h"
 #include "model/AccountSync.h"
@@ -754,6 +755,70 @@ TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithT
         ASSERT_TRUE(service->clearFaults());
         ++row;
     }
+}
+
+// Records the fades a mark is given: each puts an opacity effect on it, the one child a mark is
+// ever given (told as it is made, before it is more than a QObject).
+struct FadeCounter : QObject {
+    int fades = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded)
+            ++fades;
+        return false;
+    }
+};
+
+// A like or retweet that reaches the store from elsewhere (another window, a refresh) fades the
+// mark of its row on screen in or out, on the row as it stands; a change of anything else the row
+// shows (the author's new name) draws the row again.
+TEST_F(ColumnTest, ALikeOrRetweetFromTheStoreFadesTheMarkOfItsRowAndOtherChangesRedrawIt) {
+    nuvra::kit::setReducedMotionOverride(false);
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    int row = 0;
+    while (row < view->controller()->count() &&
+           (!view->controller()->statusAt(row).retweetedStatus().isNull() ||
+            view->controller()->statusAt(row).likedByMe() || view->controller()->statusAt(row).retweetedByMe()))
+        ++row;
+    status::StatusTableViewCell* cell = cellAt(view, row);
+    ASSERT_TRUE(cell) << "a plain row on screen";
+    const QString id = view->controller()->statusAt(row).id();
+    FadeCounter likeFades, retweetFades;
+    cell->likedByMe()->installEventFilter(&likeFades);
+    cell->retweetedByMe()->installEventFilter(&retweetFades);
+    const auto storeMarks = [&](bool liked, bool retweeted) {
+        model::Status changed(view->controller()->statusAt(row).object().detached());
+        changed.setLikedByMe(liked);
+        changed.setRetweetedByMe(retweeted);
+        ASSERT_FALSE(model::Status::updateStoredCopies(changed, kDemo));
+    };
+    const auto settled = [&](bool marked) {
+        return cellAt(view, row) == cell && cell->likedByMe()->isVisible() == marked &&
+               cell->retweetedByMe()->isVisible() == marked && !cell->likedByMe()->graphicsEffect() &&
+               !cell->retweetedByMe()->graphicsEffect();
+    };
+
+    storeMarks(true, true);
+    ASSERT_TRUE(waitFor([&] { return cell->likeButton()->isActive() && cell->retweetButton()->isActive(); }));
+    EXPECT_EQ(likeFades.fades, 1) << "the liked mark shows without a fade";
+    EXPECT_EQ(retweetFades.fades, 1) << "the retweeted mark shows without a fade";
+    EXPECT_TRUE(waitFor([&] { return settled(true); }));
+
+    storeMarks(false, false);
+    ASSERT_TRUE(waitFor([&] { return !cell->likeButton()->isActive() && !cell->retweetButton()->isActive(); }));
+    EXPECT_EQ(likeFades.fades, 2);
+    EXPECT_EQ(retweetFades.fades, 2);
+    EXPECT_TRUE(waitFor([&] { return settled(false); }));
+    EXPECT_EQ(view->controller()->row(id), std::optional<int>(row));
+
+    // The author renamed: the row shows the new name.
+    ASSERT_FALSE(realm().safeWrite([&] {
+        for (const store::Object& copy :
+             realm().objects(QStringLiteral("Status")).filter(QStringLiteral("id == %@"), {id}).objects())
+            model::Status(copy).user().setName(QStringLiteral("Renamed Author"));
+    }));
+    EXPECT_TRUE(waitFor([&] { return cellAt(view, row) && cellAt(view, row)->name()->text() == "Renamed Author"; }));
+    nuvra::kit::setReducedMotionOverride(std::nullopt);
 }
 
 } // namespace
