@@ -85,7 +85,11 @@ void BottomSheet::present() {
     setGeometry(parentWidget()->rect());
     show();
     raise();
-    setFocus();
+    // The keys start in the sheet, or where its content names its own start.
+    if (content_ && content_->focusProxy())
+        content_->setFocus();
+    else
+        setFocus();
     const int height = panelHeight();
     placePanel(height);
     auto* slide = new QVariantAnimation(this);

@@ -17,9 +17,12 @@ namespace {
 constexpr int kScreenMargin = 8;
 constexpr int kContentMargin = 8;
 
-// Where the keys go in the content: its first list (a scroll area) in the focus chain, else its
-// first widget that Tab would stop at, else the content itself.
+// Where the keys go in the content: where its focus proxy points (the content names its own
+// start), else its first list (a scroll area) in the focus chain, else its first widget that Tab
+// would stop at, else the content itself.
 QWidget* keyTarget(QWidget* content) {
+    if (QWidget* start = content->focusProxy())
+        return start;
     QWidget* firstStop = nullptr;
     QWidget* widget = content;
     do {

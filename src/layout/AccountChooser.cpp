@@ -5,11 +5,13 @@
 
 namespace nuvra::layout {
 
-QWidget* showAccountSelector(QWidget* anchor, const model::Account&,
+QWidget* showAccountSelector(QWidget* anchor, const model::Account& current,
                              std::function<app::AccountDelegate*()> delegateOf) {
     if (!anchor)
         return nullptr;
     auto* selector = new AccountSelectorViewController();
+    if (!current.isNull())
+        selector->setCurrentAccount(current.id());
     selector->onAddAccount = [delegateOf] {
         if (app::AccountDelegate* delegate = delegateOf())
             delegate->addAccount();

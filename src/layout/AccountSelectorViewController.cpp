@@ -25,6 +25,7 @@ namespace nuvra::layout {
 namespace {
 constexpr int kAvatarSize = 36;
 constexpr int kRemoveSize = 30;
+constexpr int kCurrentMarkSize = 18;
 constexpr int kInset = 12;
 } // namespace
 
@@ -45,6 +46,9 @@ AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget*
         if (onDeleteAccount)
             onDeleteAccount(account_);
     });
+    currentMark_ = new QLabel(this);
+    currentMark_->setFixedSize(kCurrentMarkSize, kCurrentMarkSize);
+    currentMark_->hide();
     setAccessibleName(name_->text());
     setFocusPolicy(Qt::StrongFocus);
     kit::setAccessiblePress(this, QAccessible::PushButton, [this] { emit tapped(); });
@@ -52,7 +56,25 @@ AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget*
     registerForThemeChanges();
 }
 
-void AccountSelectorView::onThemeChange(const app::Theme& theme, const QColor&, const QColor& mutedTint) {
+void AccountSelectorView::setCurrent(bool current) {
+    if (current_ == current)
+        return;
+    current_ = current;
+    currentMark_->setVisible(current);
+    setAccessibleDescription(current ? tr("Current account") : QString());
+    paintCurrentMark();
+    resizeEvent(nullptr);
+}
+
+void AccountSelectorView::paintCurrentMark() {
+    if (current_ && tint_.isValid())
+        currentMark_->setPixmap(kit::Icons::pixmap(
+            QStringLiteral("Checkmark"), QSize(kCurrentMarkSize, kCurrentMarkSize), tint_, devicePixelRatioF()));
+}
+
+void AccountSelectorView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
+    tint_ = tint;
+    paintCurrentMark();
     background_ = theme.alertBackground();
     selectedColor_ = theme.secondaryBackground();
     kit::setPaletteColors(name_, {{QPalette::WindowText, theme.primaryTextColor()}});
@@ -106,11 +128,13 @@ void AccountSelectorView::paintEvent(QPaintEvent*) {
 }
 
 void AccountSelectorView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    if (event)
+        QWidget::resizeEvent(event);
     avatar_->move(kInset, (height() - kAvatarSize) / 2);
     remove_->move(width() - kInset - kRemoveSize, (height() - kRemoveSize) / 2);
+    currentMark_->move(remove_->x() - kInset - kCurrentMarkSize, (height() - kCurrentMarkSize) / 2);
     const int nameLeft = kInset + kAvatarSize + kInset;
-    const int nameRight = remove_->x() - kInset;
+    const int nameRight = (current_ ? currentMark_->x() : remove_->x()) - kInset;
     name_->setGeometry(nameLeft, 0, std::max(0, nameRight - nameLeft), height());
 }
 
@@ -144,6 +168,16 @@ AccountSelectorViewController::AccountSelectorViewController(QWidget* parent)
 void AccountSelectorViewController::setPresentation(QWidget* presentation) {
     presentation_ = presentation;
     paintPresentation();
+}
+
+void AccountSelectorViewController::setCurrentAccount(const QString& accountId) {
+    setFocusProxy(nullptr);
+    for (AccountSelectorView* row : rows()) {
+        const bool current = row->account().id() == accountId;
+        row->setCurrent(current);
+        if (current)
+            setFocusProxy(row);
+    }
 }
 
 void AccountSelectorViewController::paintPresentation() {

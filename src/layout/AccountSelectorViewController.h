@@ -19,8 +19,9 @@ class AvatarView;
 
 namespace nuvra::layout {
 
-// One row of the account selector: the account's picture, "@" and its screen name, and a button
-// that removes the account. Highlighted while pressed.
+// One row of the account selector: the account's picture, "@" and its screen name, a check mark in
+// the tint when it is the account the window shows, and a button that removes the account.
+// Highlighted while pressed.
 class AccountSelectorView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -32,7 +33,10 @@ public:
     QLabel* nameLabel() const { return name_; }
     QPushButton* removeButton() const { return remove_; }
     status::AvatarView* avatar() const { return avatar_; }
+    QLabel* currentMark() const { return currentMark_; }
     bool isPressed() const { return pressed_; }
+    bool isCurrent() const { return current_; }
+    void setCurrent(bool current);
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
@@ -50,18 +54,22 @@ protected:
 
 private:
     void setPressed(bool pressed);
+    void paintCurrentMark();
 
     model::Account account_;
     status::AvatarView* avatar_ = nullptr;
     QLabel* name_ = nullptr;
+    QLabel* currentMark_ = nullptr;
+    QColor tint_;
     QPushButton* remove_ = nullptr;
     std::optional<QColor> selectedColor_;
     QColor background_;
     bool pressed_ = false;
+    bool current_ = false;
 };
 
 // The small panel a sidebar's account header opens: a row for every stored account, in the
-// store's order, and "Add account". It knows nothing of what its choices mean: it closes itself
+// store's order, the window's own account marked and the keys starting on it, and "Add account". It knows nothing of what its choices mean: it closes itself
 // first and then runs the action its presenter gave it, so the presenter can show something else
 // (sign-in, a confirmation) at once. The rows show the accounts as they were when it opened.
 // 320 points wide and as high as its rows and button. Main thread only.
@@ -81,6 +89,8 @@ public:
     // The popover or bottom sheet that shows the selector; closing it is the dismissal that comes
     // before every action. Without one the actions run at once.
     void setPresentation(QWidget* presentation);
+    // Marks the row of the account the window shows, where the keys start when the panel opens.
+    void setCurrentAccount(const QString& accountId);
 
     QList<AccountSelectorView*> rows() const;
     QPushButton* addAccountButton() const { return addAccountButton_; }

@@ -128,6 +128,40 @@ TEST_F(AccountSelectorTest, ListsEveryAccountAndSwitchesToTheClickedOne) {
     EXPECT_EQ(nuvra::platform::settings::currentAccount(), accounts[1].id());
 }
 
+// The window's own account is the one marked, wherever it stands in the list, and the keys start
+// on it: Return keeps the window on it, Tab goes on from there.
+TEST_F(AccountSelectorTest, TheWindowsAccountIsMarkedAndTheKeysStartOnIt) {
+    for (const int current : {1, 2}) {
+        SCOPED_TRACE(current);
+        if (scene->accountId() != accounts[current].id()) {
+            AccountSelectorViewController* selector = openFromSidebar();
+            ASSERT_NE(selector, nullptr);
+            QTest::mouseClick(selector->rows()[current], Qt::LeftButton, {},
+                              selector->rows()[current]->rect().center());
+            ASSERT_TRUE(waitFor([&] { return scene->accountId() == accounts[current].id(); }, 5000));
+        }
+        AccountSelectorViewController* selector = openFromSidebar();
+        ASSERT_NE(selector, nullptr);
+        const QList<AccountSelectorView*> rows = selector->rows();
+        ASSERT_EQ(rows.size(), 3);
+        for (int i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]->isCurrent(), i == current) << "row " << i;
+            EXPECT_EQ(rows[i]->currentMark()->isVisible(), i == current) << "row " << i;
+        }
+        EXPECT_FALSE(rows[current]->currentMark()->pixmap().isNull()) << "the mark is drawn";
+        EXPECT_LE(rows[current]->nameLabel()->geometry().right(), rows[current]->currentMark()->x())
+            << "the name stops before the mark";
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == rows[current]; }))
+            << "the keys start on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
+        QPointer<QWidget> popover = scene->window()->findChild<nuvra::kit::Popover*>();
+        QTest::keyClick(rows[current], Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return popover.isNull() || !popover->isVisible(); }, 5000));
+        settle(100); // not an outcome: a switch the key set off would have begun by now
+        EXPECT_EQ(scene->accountId(), accounts[current].id()) << "Return switched away from the window's account";
+    }
+}
+
 // A switch shows the new account's own home rows; its other columns follow them, and the old
 // account's content goes.
 TEST_F(AccountSelectorTest, ASwitchShowsTheNewAccountsHomeRowsThenItsOtherColumns) {
