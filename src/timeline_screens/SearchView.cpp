@@ -50,7 +50,7 @@ SearchView::SearchView(const model::Account& account, bool focusSearchBar, bool 
 
     searchBar_->setPlaceholderText(tr("Search"));
     searchBar_->setAccessibleName(tr("Search"));
-    connect(searchBar_, &kit::SearchBar::editingFinished, this, &SearchView::searchBarEditingEnded);
+    connect(searchBar_, &kit::SearchBar::searchButtonClicked, this, &SearchView::searchBarReturned);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +62,6 @@ SearchView::SearchView(const model::Account& account, bool focusSearchBar, bool 
 }
 
 SearchView::~SearchView() {
-    // The field ends its editing when it goes with the screen: that is no search.
     searchBar_->disconnect(this);
 }
 
@@ -78,11 +77,12 @@ QWidget* SearchView::avatarButtonItem() {
     return button;
 }
 
-void SearchView::searchBarEditingEnded() {
+void SearchView::searchBarReturned(const QString& text) {
     // The query goes out as typed, without the blanks around it; an empty one searches nothing.
-    // The bar ends each editing once (Return and the focus leaving after it are one end), and
-    // every end searches, the same words again too.
-    const QString query = searchBar_->text().trimmed();
+    // Only Return asks: the field losing the focus (Tab, a click on a trend) is no search, so words
+    // left in it are never searched behind the user's back. Return again searches the same words
+    // again.
+    const QString query = text.trimmed();
     if (query.isEmpty())
         return;
     if (status::ScreenRoutes* r = screenRoutes())

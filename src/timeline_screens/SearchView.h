@@ -16,9 +16,10 @@ class TrendsSettingsViewController;
 
 // The root screen of a search column: a search field above the search shortcuts (saved searches
 // and trends), the account avatar at the left of the bar (not when docked) and a button at the
-// right that opens the trends-location picker. It shows no results itself: a query confirmed in
-// the field (Return, or leaving it), a chosen trend or a chosen saved search goes to the screen routes as a search.
-// Typing alone searches nothing; the query is trimmed and an empty one is not sent. Main thread.
+// right that opens the trends-location picker. It shows no results itself: a query confirmed with
+// Return in the field, a chosen trend or a chosen saved search goes to the screen routes as a
+// search, once. Typing alone, or leaving the field, searches nothing; the query is trimmed and an
+// empty one is not sent. Main thread.
 class SearchView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -48,7 +49,7 @@ protected:
 
 private:
     QWidget* avatarButtonItem();
-    void searchBarEditingEnded();
+    void searchBarReturned(const QString& text);
 
     status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     model::Account account_;

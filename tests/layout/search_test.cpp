@@ -16,6 +16,7 @@
 #include "timeline_screens/SearchView.h"
 #include "timeline_screens/TimelineView.h"
 
+#include <QApplication>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,6 +103,45 @@ TEST_F(SearchTest, ASearchRunsWhenEditingEndsAndShowsRecentPopularAndPeople) {
         types.insert(query.queryItemValue(QStringLiteral("result_type")));
     }
     EXPECT_EQ(types, (QSet<QString>{QStringLiteral("recent"), QStringLiteral("popular")}));
+}
+
+// A search runs when the user asks, once: words left in the field are not searched when the focus
+// leaves it (Tab, a click elsewhere), and Return in the results' own filter field opens nothing.
+TEST_F(SearchTest, OnlyReturnSearchesAndTheResultsFilterOpensNoSecondResults) {
+    auto* search = qobject_cast<timeline_screens::SearchView*>(makeColumnViewController(
+        *host_, model::ColumnType::plain(model::ColumnType::Kind::search), std::nullopt, account_));
+    ASSERT_TRUE(search);
+    host_->push(search);
+    ASSERT_TRUE(waitFor([&] { return search->isVisible(); }));
+    host_->activateWindow();
+    QApplication::setActiveWindow(host_);
+    QLineEdit* field = search->searchBar()->lineEdit();
+    field->setFocus();
+    ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, QStringLiteral("zebra"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_FALSE(field->hasFocus()) << "Tab leaves the field";
+    EXPECT_EQ(host_->topScreen(), search) << "Tab searched the words left in the field";
+    field->setFocus();
+    field->clearFocus();
+    EXPECT_EQ(host_->topScreen(), search) << "the focus leaving searched the words left in the field";
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    SearchResultView* results = topResults();
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->query(), QStringLiteral("zebra"));
+    const int screens = host_->count();
+    TimelineView* recent = results->recentViewController();
+    ASSERT_TRUE(waitFor([&] { return loaded(recent); }));
+    QLineEdit* filter = recent->searchField();
+    filter->setFocus();
+    ASSERT_TRUE(waitFor([&] { return filter->hasFocus(); }));
+    QTest::keyClicks(filter, QStringLiteral("x"));
+    QTest::keyClick(filter, Qt::Key_Return);
+    filter->clearFocus();
+    EXPECT_EQ(host_->count(), screens) << "Return in the results' filter opened more results";
+    EXPECT_EQ(host_->topScreen(), results);
 }
 
 TEST_F(SearchTest, AnEmptyFieldSearchesNothing) {
