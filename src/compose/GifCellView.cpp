@@ -8,6 +8,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
+#include "platform/ReplyDeadline.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -73,6 +74,7 @@ void GifCellView::fetchPreview() {
     QNetworkRequest request(gif_.previewUrl);
     request.setTransferTimeout(60000);
     QNetworkReply* reply = platform::getFollowingPolicy(*network_, request);
+    platform::endAtDeadline(reply);
     reply_ = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
         if (received > kMaxPreviewBytes || total > kMaxPreviewBytes)

@@ -4,6 +4,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
+#include "platform/ReplyDeadline.h"
 #include "platform/ThreadPools.h"
 #include "platform/TlsWarmUp.h"
 #include "platform/Guarded.h"
@@ -380,6 +381,10 @@ void ImageLoader::sendRequest(const QString& key, const QUrl& url) {
     }
     QNetworkReply* reply = network().get(request);
     job.reply = reply;
+    if (!job.sent.isValid())
+        job.sent.start();
+    platform::endAtDeadline(reply,
+                            std::chrono::milliseconds(std::max<qint64>(0, options_.deadlineMs - job.sent.elapsed())));
     // The announced length is checked when the head arrives and the bytes as they come, so a body
     // past the bound is cut off there rather than buffered to its end.
     const qint64 bound = maxBodyBytes(job.request.kind);
@@ -401,7 +406,10 @@ void ImageLoader::sendRequest(const QString& key, const QUrl& url) {
         found->fromDiskCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (reply->error() != QNetworkReply::NoError) {
+        if (platform::passedDeadline(reply)) {
+            fetched(key, {},
+                    QStringLiteral("The picture did not arrive within %1 seconds").arg(options_.deadlineMs / 1000.0));
+        } else if (reply->error() != QNetworkReply::NoError) {
             fetched(key, {}, reply->errorString());
         } else if (status >= 300 && status < 400 && !target.isEmpty()) {
             const QUrl next = reply->url().resolved(target);

@@ -3,6 +3,7 @@
 #include "kit/ImageRequest.h"
 
 #include <QCache>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -50,7 +51,8 @@ private:
 // decoding to QImage on a worker thread with the decoded size capped; pixmaps are made on the main
 // thread. Loads of the same image share one fetch. A body larger than its kind's bound (announced
 // or counted as it arrives) is cut off and fails, and that address is not asked for again by a
-// request of that bound or a smaller one while the loader lives. An animation whose frames, decoded
+// request of that bound or a smaller one while the loader lives. A fetch ends at a deadline from its
+// start (deadlineMs), however its bytes trickle in. An animation whose frames, decoded
 // at its own size, would pass maxAnimationBytes is delivered as a still (its first frame). Main
 // thread only.
 class ImageLoader : public QObject {
@@ -62,6 +64,9 @@ public:
         QString diskCacheFolder; // empty: "images" in the application's XDG cache folder
         QSize maxDecodedSize{2048, 2048};
         int transferTimeoutMs = 30000; // a fetch that moves no data for this long fails
+        // A fetch not ended this long after its request went out fails, its redirects included:
+        // a body that trickles in holds its connection no longer.
+        int deadlineMs = 60000;
         // The largest body taken for each kind of picture.
         qint64 maxPhotoBytes = 30LL * 1024 * 1024;
         qint64 maxAvatarBytes = 4LL * 1024 * 1024;
@@ -132,6 +137,7 @@ private:
         int cancelledWaiters = 0;
         bool fromDiskCache = false;
         int redirects = 0;
+        QElapsedTimer sent;      // since the first request went out, across its redirects
         bool sendQueued = false; // waiting in queuedSends_ for its request to go out
     };
     struct Decoded {

@@ -3,6 +3,7 @@
 #include "api/ApiSettings.h"
 #include "kit/ImageLoader.h"
 #include "platform/NetworkAddressPolicy.h"
+#include "platform/ReplyDeadline.h"
 #include "settings/Default.h"
 
 #include <QHostAddress>
@@ -40,7 +41,9 @@ bool isWebAddress(const QUrl& url) {
 
 // A GET with no header of ours; a redirect the policy refuses ends it.
 QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url) {
-    return platform::getFollowingPolicy(network, QNetworkRequest(url));
+    QNetworkReply* reply = platform::getFollowingPolicy(network, QNetworkRequest(url));
+    platform::endAtDeadline(reply);
+    return reply;
 }
 
 bool succeeded(QNetworkReply* reply) {

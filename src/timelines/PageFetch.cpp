@@ -2,6 +2,7 @@
 
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
+#include "platform/ReplyDeadline.h"
 #include "timelines/PageTitle.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ PageFetch fetchPageTitle(const QUrl& url, std::function<void(const std::optional
     request.setTransferTimeout(60000);
     // Every hop of a redirect is held to the same policy.
     QNetworkReply* reply = platform::getFollowingPolicy(pageLoader(), request);
+    platform::endAtDeadline(reply);
     state->reply = reply;
     auto body = std::make_shared<QByteArray>();
     auto truncated = std::make_shared<bool>(false);

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace nuvra::kit;
@@ -574,4 +576,66 @@ TEST_F(LoaderFixture, APictureBodyStopsAtItsKindsBoundAndIsNotAskedForAgain) {
         EXPECT_FALSE(result->ok());
     }
     EXPECT_EQ(custom->requested.size(), 1);
+}
+
+namespace {
+
+// Answers every request with the head of a picture and then one byte of its body at a time, a
+// byte every `everyMs`, for as long as the client stays; counts the body bytes it got out.
+class DripServer : public QObject {
+public:
+    explicit DripServer(int everyMs) {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this, everyMs] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, everyMs] {
+                    socket->readAll();
+                    if (socket->property("dripping").toBool())
+                        return;
+                    socket->setProperty("dripping", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
+                    auto* drip = new QTimer(socket);
+                    connect(drip, &QTimer::timeout, socket, [this, socket] {
+                        socket->write("\x89", 1);
+                        ++bodyBytesSent;
+                    });
+                    drip->start(everyMs);
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                    ++closedByClient;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    QUrl url(const QString& path) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(path));
+    }
+    bool isListening() const { return server_.isListening(); }
+
+    int bodyBytesSent = 0;
+    int closedByClient = 0;
+
+private:
+    QTcpServer server_;
+};
+
+} // namespace
+
+// A picture whose bytes trickle in, each soon enough for the transfer's own time-out, still ends
+// at the deadline from its start: the loader closes the connection and the picture fails.
+TEST_F(LoaderFixture, APictureThatTricklesInEndsAtItsDeadline) {
+    DripServer drip(50);
+    ASSERT_TRUE(drip.isListening());
+    ImageLoader::Options bounded = options();
+    bounded.deadlineMs = 1500;
+    ImageLoader loader(bounded);
+    QElapsedTimer since;
+    since.start();
+    const auto result = loadAndWait(loader, drip.url(QStringLiteral("drip.png")));
+    ASSERT_TRUE(result) << "the picture was still loading " << since.elapsed() << " ms after its start";
+    EXPECT_FALSE(result->ok());
+    EXPECT_EQ(result->error, QStringLiteral("The picture did not arrive within 1.5 seconds"));
+    ASSERT_TRUE(spinUntil([&] { return drip.closedByClient == 1; })) << "the connection is still open";
+    EXPECT_LT(drip.bodyBytesSent, 100) << "the body went on after the deadline";
 }
