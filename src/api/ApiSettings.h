@@ -41,6 +41,8 @@ struct ApiSettings {
     // The longest answer read, in bytes: a longer one fails the request, by its announced length or
     // as it arrives. Far above the largest page the service gives (200 statuses, a few megabytes).
     qint64 maxReplyBytes = 32 * 1024 * 1024;
+    // The longest body of an error or a redirect: the service's error bodies are a line of JSON.
+    qint64 maxErrorReplyBytes = 64 * 1024;
 
     static ApiSettings defaults();
     // All bases on one host, as the local stand-in of the service serves them.

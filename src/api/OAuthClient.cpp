@@ -1,16 +1,14 @@
 #include "api/OAuthClient.h"
 
 #include "api/ApiSettings.h"
-#include "api/BoundedBody.h"
 #include "api/HTTPRequest.h"
 #include "api/RequestTaskState.h"
+#include "platform/HttpExchange.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
 #include "platform/Scheduler.h"
 #include "platform/TlsWarmUp.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
@@ -36,9 +34,8 @@ struct OAuthClient::Flight {
     QNetworkRequest request; // the current hop's
     QByteArray verb;
     QByteArray body;
-    QPointer<QNetworkReply> reply;
-    std::shared_ptr<BoundedBody> received; // the current hop's
-    qint64 maxReplyBytes = 0;
+    QPointer<platform::HttpExchange> reply; // the current hop's
+    platform::HttpExchange::Bounds bounds;
     int redirects = 0;
     bool timedOut = false;
     QTimer deadline; // from the start, across the hops
@@ -56,17 +53,11 @@ QUrl resolve(const QString& path, TwitterURL base) {
     return baseAddress(base, ApiSettings::current()).resolved(QUrl(path));
 }
 
-// Errors that the network layer reports for a reply whose HTTP status says what went wrong; the
-// others (connection, TLS, time-out, cancellation, proxy) are network-level failures.
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-    return error == QNetworkReply::NoError || int(error) >= int(QNetworkReply::ContentAccessDenied);
-}
-
-HTTPResponse responseOf(QNetworkReply* reply) {
+HTTPResponse responseOf(const platform::HttpExchange& exchange) {
     HTTPResponse response;
-    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.url = reply->url();
-    for (const auto& pair : reply->rawHeaderPairs())
+    response.statusCode = exchange.statusCode();
+    response.url = exchange.url();
+    for (const auto& pair : exchange.rawHeaderPairs())
         response.headers.append({pair.first, pair.second});
     return response;
 }
@@ -92,7 +83,10 @@ Parameters queryParametersOf(const QUrl& url) {
 }
 
 TwitterError tooLargeError(qint64 maxBytes) {
-    return TwitterError(QStringLiteral("The service's answer is larger than %1 MB").arg(maxBytes / (1024 * 1024)),
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    const QString bound = maxBytes >= kMegabyte ? QStringLiteral("%1 MB").arg(maxBytes / kMegabyte)
+                                                : QStringLiteral("%1 KB").arg(maxBytes / 1024);
+    return TwitterError(QStringLiteral("The service's answer is larger than %1").arg(bound),
                         TwitterError::ErrorKind::malformedResponse());
 }
 
@@ -113,10 +107,7 @@ OAuthClient::OAuthClient(QString consumerKey, QString consumerSecret, QString ac
     credential_ = Credential{OAuthAccessToken{std::move(accessToken), std::move(accessTokenSecret), {}, {}, {}}};
 }
 
-OAuthClient::~OAuthClient() {
-    if (manager_)
-        manager_->deleteLater();
-}
+OAuthClient::~OAuthClient() = default;
 
 std::optional<Credential> OAuthClient::credential() const {
     QMutexLocker lock(&credentialMutex_);
@@ -237,9 +228,7 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
         return;
     }
     const ApiSettings settings = ApiSettings::current();
-    QNetworkRequest& request = prepared->request.request;
-    request.setTransferTimeout(int(settings.requestTimeout * 1000.0));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const QNetworkRequest& request = prepared->request.request;
     if (!isAllowedAddress(request.url())) {
         if (prepared->failure)
             prepared->failure(
@@ -260,7 +249,9 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
     flight->request = request;
     flight->verb = prepared->request.verb;
     flight->body = prepared->request.body;
-    flight->maxReplyBytes = settings.maxReplyBytes;
+    flight->bounds.maxBodyBytes = settings.maxReplyBytes;
+    flight->bounds.maxOtherBodyBytes = settings.maxErrorReplyBytes;
+    flight->bounds.idleTimeoutMs = int(settings.requestTimeout * 1000.0);
     const double deadline = prepared->upload ? settings.uploadTimeout : settings.requestTimeout;
     std::weak_ptr<Flight> weak = flight;
     flight->deadline.setSingleShot(true);
@@ -276,30 +267,28 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
 }
 
 void OAuthClient::sendHop(const std::shared_ptr<Flight>& flight) {
-    QNetworkReply* reply = flight->verb == "GET"
-                               ? networkManager()->get(flight->request)
-                               : networkManager()->sendCustomRequest(flight->request, flight->verb, flight->body);
-    flight->reply = reply;
+    platform::assertMainThread("OAuthClient::sendHop");
+    auto* exchange = new platform::HttpExchange(flight->request, flight->verb, flight->body, flight->bounds);
+    flight->reply = exchange;
     {
         QMutexLocker lock(&flight->state->mutex);
-        flight->state->reply = reply;
+        flight->state->reply = exchange;
     }
-    flight->received = BoundedBody::read(reply, flight->maxReplyBytes);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [flight, reply] {
-        reply->deleteLater();
-        flight->client->finishHop(flight, reply);
+    exchange->start([flight, exchange] {
+        exchange->deleteLater();
+        flight->client->finishHop(flight, exchange);
     });
 }
 
-void OAuthClient::finishHop(const std::shared_ptr<Flight>& flight, QNetworkReply* reply) {
+void OAuthClient::finishHop(const std::shared_ptr<Flight>& flight, platform::HttpExchange* exchange) {
     const std::shared_ptr<Prepared>& prepared = flight->prepared;
     const auto fail = [&flight](const RequestError& error) {
         flight->deadline.stop();
         if (flight->prepared->failure)
             flight->prepared->failure(error);
     };
-    if (flight->received->tooLarge())
-        return fail(tooLargeError(flight->maxReplyBytes));
+    if (exchange->tooLarge())
+        return fail(tooLargeError(exchange->bodyBound()));
     if (flight->timedOut)
         return fail(RequestError::timedOut());
     bool cancelled = false;
@@ -307,37 +296,30 @@ void OAuthClient::finishHop(const std::shared_ptr<Flight>& flight, QNetworkReply
         QMutexLocker lock(&flight->state->mutex);
         cancelled = flight->state->cancelled;
     }
-    if (reply->error() == QNetworkReply::OperationCanceledError) {
-        // The network layer ends a request that runs out of time as if it had been cancelled; only
-        // the caller cancels, so anything else is a time-out.
+    if (exchange->error() == QNetworkReply::OperationCanceledError)
         return fail(cancelled ? RequestError::cancelled() : RequestError::timedOut());
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isHttpStatusError(reply->error()) || (reply->error() != QNetworkReply::NoError && !status.isValid()))
-        return fail(RequestError::network(reply->error(), reply->errorString()));
-    if (!status.isValid())
-        return fail(
-            TwitterError(QStringLiteral("Invalid server response"), TwitterError::ErrorKind::malformedResponse()));
-    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    if (status.toInt() >= 300 && status.toInt() < 400 && !target.isEmpty()) {
+    if (exchange->error() == QNetworkReply::TimeoutError)
+        return fail(RequestError::timedOut());
+    if (exchange->error() != QNetworkReply::NoError)
+        return fail(RequestError::network(exchange->error(), exchange->errorString()));
+    const int status = exchange->statusCode();
+    const QByteArray location = exchange->rawHeader("Location");
+    if (status >= 300 && status < 400 && !location.isEmpty()) {
         if (cancelled)
             return fail(RequestError::cancelled());
         if (++flight->redirects > kMaxRedirects)
             return fail(RequestError::refused(QStringLiteral("Too many redirects")));
-        const QUrl next = reply->url().resolved(target);
-        if (!sameOrigin(reply->url(), next) || !isAllowedAddress(next))
+        const QUrl next = exchange->url().resolved(QUrl::fromEncoded(location));
+        if (!sameOrigin(exchange->url(), next) || !isAllowedAddress(next))
             return fail(RequestError::refused(QStringLiteral("Refused a redirect to another origin: %1")
                                                   .arg(next.toDisplayString(QUrl::RemoveQuery))));
-        followRedirect(flight, reply, next);
+        followRedirect(flight, status, next);
         return;
     }
 
-    std::optional<QByteArray> body = flight->received->take(reply);
-    if (!body)
-        return fail(tooLargeError(flight->maxReplyBytes));
     flight->deadline.stop();
-    const QByteArray data = std::move(*body);
-    const HTTPResponse response = responseOf(reply);
+    const QByteArray data = exchange->takeBody();
+    const HTTPResponse response = responseOf(*exchange);
     if (response.statusCode < 400) {
         if (prepared->success)
             prepared->success(data, response);
@@ -348,15 +330,14 @@ void OAuthClient::finishHop(const std::shared_ptr<Flight>& flight, QNetworkReply
                        TwitterError::ErrorKind::urlResponseError(response.statusCode, response.headers,
                                                                  serviceError ? serviceError->first : 0,
                                                                  serviceError ? serviceError->second : std::nullopt));
-    rateLimits_.record(reply->url().path(), error, platform::Scheduler::shared().now());
+    rateLimits_.record(exchange->url().path(), error, platform::Scheduler::shared().now());
     if (prepared->failure)
         prepared->failure(error);
 }
 
 // The next hop within the origin, signed again for its own address: 307 and 308 keep the method
 // and the body, the other redirects go on as a GET without a body.
-void OAuthClient::followRedirect(const std::shared_ptr<Flight>& flight, QNetworkReply* reply, const QUrl& next) {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+void OAuthClient::followRedirect(const std::shared_ptr<Flight>& flight, int status, const QUrl& next) {
     const Prepared& prepared = *flight->prepared;
     const bool keepsBody = (status == 307 || status == 308) && flight->verb != "GET";
     const HTTPMethodType method = keepsBody ? prepared.method : HTTPMethodType::GET;
@@ -373,16 +354,6 @@ void OAuthClient::followRedirect(const std::shared_ptr<Flight>& flight, QNetwork
         "Authorization",
         authorization(prepared, method, next.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment), signedHere));
     sendHop(flight);
-}
-
-QNetworkAccessManager* OAuthClient::networkManager() {
-    platform::assertMainThread("OAuthClient::networkManager");
-    if (!manager_) {
-        manager_ = new QNetworkAccessManager();
-        manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        manager_->setStrictTransportSecurityEnabled(true);
-    }
-    return manager_;
 }
 
 } // namespace nuvra::api

@@ -17,21 +17,24 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
+namespace nuvra::platform {
+class HttpExchange;
+} // namespace nuvra::platform
 
 namespace nuvra::api {
 
 // The signed transport: builds every request to the service, signs it with OAuth 1.0a and sends
-// it on this client's network manager, which lives on the main thread. Requests may be started
-// from any thread; every completion runs on the main thread.
+// it over HTTP/1.1 (platform::HttpExchange) on the main thread. Requests may be started from any
+// thread; every completion runs on the main thread.
 //
 // Only HTTPS is spoken, except to loopback hosts (a local stand-in of the service); TLS errors
 // always fail the request. A redirect is followed only within the request's origin (scheme, host
 // and port), signed again for its address; one to another origin fails the request, and nothing
 // is sent there. Every request ends: by ApiSettings' deadline from its start at the latest (a
-// time-out), and an answer longer than ApiSettings::maxReplyBytes fails it unread. A 429 that
-// names its reset keeps the endpoint waiting (RateLimits): until then its requests fail at once,
-// unsent, with that answer. Always held by a shared pointer: a request keeps its client alive.
+// time-out), and an answer longer than ApiSettings::maxReplyBytes (the body of an error or a
+// redirect: maxErrorReplyBytes) fails it unread, whatever its status. A 429 that names its reset
+// keeps the endpoint waiting (RateLimits): until then its requests fail at once, unsent, with that
+// answer. Always held by a shared pointer: a request keeps its client alive.
 class OAuthClient : public std::enable_shared_from_this<OAuthClient> {
 public:
     using Success = std::function<void(const QByteArray& data, const HTTPResponse& response)>;
@@ -74,11 +77,10 @@ private:
     RequestTask start(std::shared_ptr<Prepared> prepared);
     void send(const std::shared_ptr<Prepared>& prepared, const std::shared_ptr<RequestTask::State>& state);
     void sendHop(const std::shared_ptr<Flight>& flight);
-    void finishHop(const std::shared_ptr<Flight>& flight, QNetworkReply* reply);
-    void followRedirect(const std::shared_ptr<Flight>& flight, QNetworkReply* reply, const QUrl& target);
+    void finishHop(const std::shared_ptr<Flight>& flight, platform::HttpExchange* exchange);
+    void followRedirect(const std::shared_ptr<Flight>& flight, int status, const QUrl& target);
     QByteArray authorization(const Prepared& prepared, HTTPMethodType method, const QUrl& url,
                              const Parameters& parameters) const;
-    QNetworkAccessManager* networkManager();
 
     const QString consumerKey_;
     const QString consumerSecret_;
@@ -86,7 +88,6 @@ private:
     std::optional<Credential> credential_;
     std::optional<QString> refusal_; // guarded by credentialMutex_
     RateLimits rateLimits_;
-    QNetworkAccessManager* manager_ = nullptr; // created and used on the main thread
 };
 
 } // namespace nuvra::api

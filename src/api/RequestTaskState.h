@@ -1,9 +1,9 @@
 #pragma once
 
 #include "api/RequestTask.h"
+#include "platform/HttpExchange.h"
 
 #include <QMutex>
-#include <QNetworkReply>
 #include <QPointer>
 
 namespace nuvra::api {
@@ -12,7 +12,7 @@ namespace nuvra::api {
 struct RequestTask::State {
     QMutex mutex;
     bool cancelled = false;
-    QPointer<QNetworkReply> reply; // main thread only
+    QPointer<platform::HttpExchange> reply; // main thread only
 };
 
 } // namespace nuvra::api

@@ -1,12 +1,13 @@
 #include "status/MessageMediaRequest.h"
 
-#include "api/BoundedBody.h"
 #include "api/OAuthClient.h"
 #include "kit/ImageLoader.h"
+#include "platform/HttpExchange.h"
 #include "platform/MainThread.h"
+#include "platform/ReplyDeadline.h"
+#include "platform/TlsWarmUp.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -33,28 +34,43 @@ public:
         }
         QNetworkRequest request(url);
         request.setRawHeader("Authorization", *authorization);
-        // The signature is for this address only: a redirect elsewhere is not followed.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(30000);
-        QPointer<QNetworkReply> reply = kit::ImageLoader::shared().network().get(request);
-        const std::shared_ptr<api::BoundedBody> body = api::BoundedBody::read(reply, kMaxMessageMediaBytes);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, body] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            std::optional<QByteArray> data =
-                reply->error() == QNetworkReply::NoError ? body->take(reply) : std::optional<QByteArray>();
-            if (body->tooLarge())
-                done({}, QStringLiteral("The medium is larger than %1 MB").arg(kMaxMessageMediaBytes / (1024 * 1024)));
-            else if (!data || status < 200 || status >= 300)
-                done({}, reply->errorString().isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reply->errorString());
-            else
-                done(std::move(*data), QString());
-            reply->deleteLater();
-        });
-        return [reply] {
-            if (reply) {
-                reply->disconnect();
-                reply->abort();
-                reply->deleteLater();
+        // The signature is for this address only: a redirect is not followed. The body is held to
+        // its bound whatever the answer's status.
+        platform::HttpExchange::Bounds bounds;
+        bounds.maxBodyBytes = kMaxMessageMediaBytes;
+        bounds.idleTimeoutMs = 30000;
+        bounds.deadlineMs = int(platform::kMediaDeadline.count());
+        const QPointer<platform::HttpExchange> exchange = new platform::HttpExchange(request, "GET", {}, bounds);
+        auto cancelled = std::make_shared<bool>(false);
+        const auto start = [exchange, done, cancelled] {
+            if (!exchange || *cancelled)
+                return;
+            exchange->start([exchange, done, cancelled] {
+                exchange->deleteLater();
+                if (*cancelled)
+                    return;
+                const int status = exchange->statusCode();
+                if (exchange->tooLarge())
+                    done({},
+                         QStringLiteral("The medium is larger than %1 MB").arg(kMaxMessageMediaBytes / (1024 * 1024)));
+                else if (exchange->error() != QNetworkReply::NoError)
+                    done({}, exchange->errorString());
+                else if (status < 200 || status >= 300)
+                    done({}, QStringLiteral("HTTP %1").arg(status));
+                else
+                    done(exchange->takeBody(), QString());
+            });
+        };
+        // A secure connection waits for the TLS backend's load on its worker.
+        if (url.scheme() == QLatin1String("https"))
+            platform::afterTlsWarmUp(start);
+        else
+            start();
+        return [exchange, cancelled] {
+            *cancelled = true;
+            if (exchange) {
+                exchange->abort();
+                exchange->deleteLater();
             }
         };
     }

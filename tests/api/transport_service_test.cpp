@@ -8,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -584,6 +587,127 @@ TEST_F(ServiceTest, AnAnswerOverTheSizeBoundFailsUnread) {
         ASSERT_TRUE(outcome.error && outcome.error->twitterError());
         EXPECT_EQ(outcome.error->twitterError()->kind.type(), TwitterError::ErrorKind::Type::malformedResponse);
         EXPECT_EQ(outcome.error->twitterError()->message, QStringLiteral("The service's answer is larger than 1 MB"));
+    }
+}
+
+namespace {
+
+// Answers every request with `status` and a body of `bytes`, written only as fast as the client
+// takes it (so the server itself holds little), and counts the body bytes it got out before the
+// client closed the connection.
+class EndlessAnswer {
+public:
+    EndlessAnswer(int status, qint64 bytes, bool announced) : status_(status), bytes_(bytes), announced_(announced) {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { feed(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                    ++closed;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    QUrl apiBase() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/1.1/").arg(server_.serverPort())); }
+
+    qint64 bodyBytesSent = 0;
+    int closed = 0;
+
+private:
+    void answer(QTcpSocket* socket) {
+        QByteArray& head = heads_[socket];
+        head += socket->readAll();
+        if (!head.contains("\r\n\r\n") || answered_.contains(socket))
+            return;
+        answered_.insert(socket);
+        QByteArray answer = "HTTP/1.1 " + QByteArray::number(status_) + " Status\r\ncontent-type: application/json\r\n";
+        if (announced_)
+            answer += "content-length: " + QByteArray::number(bytes_) + "\r\n";
+        socket->write(answer + "connection: close\r\n\r\n");
+        feed(socket);
+    }
+    void feed(QTcpSocket* socket) {
+        static const QByteArray kChunk(64 * 1024, 'x');
+        while (socket->state() == QAbstractSocket::ConnectedState && bodyBytesSent < bytes_ &&
+               socket->bytesToWrite() < 4 * kChunk.size()) {
+            const qint64 size = std::min<qint64>(kChunk.size(), bytes_ - bodyBytesSent);
+            socket->write(kChunk.constData(), size);
+            bodyBytesSent += size;
+        }
+        if (bodyBytesSent >= bytes_ && socket->bytesToWrite() == 0)
+            socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    const int status_;
+    const qint64 bytes_;
+    const bool announced_;
+    QHash<QTcpSocket*, QByteArray> heads_;
+    QSet<QTcpSocket*> answered_;
+};
+
+// The peak of this process's resident memory since the last reset, in bytes; the reset may be
+// refused (then the peak is of the whole run so far).
+qint64 residentPeak() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+bool resetResidentPeak() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+} // namespace
+
+// Every answer is bounded whatever its status: a 401 or a 500 whose body has no end fails at the
+// small bound of an error's body, and a success at the bound of an answer, before the process
+// holds more than that. The network layer's own handling of a 401 takes its whole body in, unseen:
+// here the bytes the server got out and this process's memory show that nothing of the kind did.
+TEST_F(ServiceTest, AnAnswerOfAnyStatusStopsAtItsBoundAsItArrives) {
+    constexpr qint64 kHuge = 256LL * 1024 * 1024;
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    struct Case {
+        const char* name;
+        int status;
+        bool announced;
+        const char* message;
+    } cases[] = {
+        {"a 401 announcing its length", 401, true, "The service's answer is larger than 64 KB"},
+        {"a 401 without a length", 401, false, "The service's answer is larger than 64 KB"},
+        {"a 500 without a length", 500, false, "The service's answer is larger than 64 KB"},
+        {"a 200 without a length", 200, false, "The service's answer is larger than 1 MB"},
+    };
+    auto client = accountClient();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessAnswer server(c.status, kHuge, c.announced);
+        const ScopedApiSettings pointed([&](ApiSettings& settings) {
+            settings.apiBase = server.apiBase();
+            settings.maxReplyBytes = kMegabyte;
+        });
+        const bool peakReset = resetResidentPeak();
+        const qint64 before = residentPeak();
+        Outcome outcome;
+        client->fetchMentionsTimeline({}, std::nullopt, outcome.success(), outcome.failure());
+        ASSERT_TRUE(outcome.wait());
+        ASSERT_TRUE(outcome.error && outcome.error->twitterError())
+            << (outcome.error ? outcome.error->description().toStdString() : "a success");
+        EXPECT_EQ(outcome.error->twitterError()->kind.type(), TwitterError::ErrorKind::Type::malformedResponse);
+        EXPECT_EQ(outcome.error->twitterError()->message, QString::fromLatin1(c.message));
+        ASSERT_TRUE(waitFor([&] { return server.closed == 1; })) << "the connection is still open";
+        // What the connection's buffers hold on both sides, at most, beyond what was read.
+        EXPECT_LT(server.bodyBytesSent, 16 * kMegabyte);
+        if (peakReset) {
+            EXPECT_LT(residentPeak() - before, 32 * kMegabyte);
+        }
     }
 }
 
