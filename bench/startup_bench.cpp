@@ -16,13 +16,22 @@
 // and within 2x the bare program ("app_to_bare"). The load average is printed at the start and
 // the end of the rounds: ratios of alternated runs hold up under load far better than times do.
 //
-// Three sets of rounds:
-//  - back to back, the starts seconds apart, as a developer restarts the program;
+// Three sets of rounds, the order of the three programs turning each round (a fixed order gave one
+// program the machine's state after another's every time: 1.20 and 1.60 in two runs of one build):
+//  - back to back, the starts seconds apart, as a developer restarts the program,
+//    NUVRA_STARTUP_ROUNDS rounds (30 by default, ten with each program first; under a load of 60
+//    on the other cores, runs of 12 rotated rounds of one build gave ratios 0.1 to 0.2 apart, as far
+//    apart as the 15 fixed-order rounds did on a quiet machine);
 //  - after a pause, as a user's first start of the day: before each start the machine is left
 //    idle for NUVRA_STARTUP_PAUSE_S seconds (30 by default), NUVRA_STARTUP_PAUSED_ROUNDS rounds
-//    (4 by default, 0 leaves the set out), the order of the three programs turning each round;
-//    counter "after_pause_to_back_to_back" holds its application against the first set's;
-//  - on one core: back to back, each program bound to the first core the bench may use.
+//    (4 by default, 0 leaves the set out). The floor slows after a pause as well, by as much as
+//    the application, and by an amount that varies from trial to trial: the goal is read as the
+//    application over the floor in the same rounds ("ratio", goal 1.3); counter
+//    "after_pause_to_back_to_back" holds its application against the first set's;
+//  - on one core: back to back, each program bound to the first core the bench may use, as many
+//    rounds as back to back.
+// Each set gives the ratio of the medians ("ratio") and the median of each round's own ratio
+// ("round_ratio_median"), which a slow phase of the machine moves less.
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
@@ -313,11 +322,9 @@ void runRounds(benchmark::State& state, Rounds rounds) {
     };
     int round = 0;
     for (auto _ : state) {
-        // Back to back the order stays as it always was; after a pause, each program comes first
-        // in turn.
+        // Each program comes first in turn.
         std::array<Program, 3> order = {Bare, Floor, App};
-        if (rounds == Rounds::AfterPause)
-            std::rotate(order.begin(), order.begin() + round % 3, order.end());
+        std::rotate(order.begin(), order.begin() + round % 3, order.end());
         ++round;
         QString failure;
         std::array<double, 3> ms = {-1, -1, -1};
@@ -345,11 +352,17 @@ void runRounds(benchmark::State& state, Rounds rounds) {
     if (app.empty())
         return;
     const Medians medians{median(app), median(floor), median(bare)};
+    std::vector<double> roundRatios;
+    for (size_t i = 0; i < app.size(); ++i)
+        roundRatios.push_back(app[i] / floor[i]);
+    const double roundRatio = median(roundRatios);
     state.counters["app_median_ms"] = medians.app;
     state.counters["app_max_ms"] = *std::max_element(app.begin(), app.end());
     state.counters["floor_median_ms"] = medians.floor;
     state.counters["bare_median_ms"] = medians.bare;
     state.counters["ratio"] = medians.app / medians.floor;
+    state.counters["round_ratio_median"] = roundRatio;
+    state.counters["rounds"] = double(app.size());
     state.counters["goal"] = rounds == Rounds::OneCore ? 1.6 : 1.3;
     state.counters["app_to_bare"] = medians.app / medians.bare;
     state.counters["floor_to_bare"] = medians.floor / medians.bare;
@@ -359,8 +372,11 @@ void runRounds(benchmark::State& state, Rounds rounds) {
     const char* name = rounds == Rounds::BackToBack   ? "back to back"
                        : rounds == Rounds::AfterPause ? "after a pause"
                                                       : "on one core";
-    std::fprintf(stderr, "%s: application %.1f ms, floor %.1f ms, bare %.1f ms; app/floor %.2f, app/bare %.2f", name,
-                 medians.app, medians.floor, medians.bare, medians.app / medians.floor, medians.app / medians.bare);
+    std::fprintf(stderr,
+                 "%s, %zu rounds: application %.1f ms, floor %.1f ms, bare %.1f ms; app/floor %.2f (rounds' median "
+                 "%.2f, goal %.1f), app/bare %.2f",
+                 name, app.size(), medians.app, medians.floor, medians.bare, medians.app / medians.floor, roundRatio,
+                 rounds == Rounds::OneCore ? 1.6 : 1.3, medians.app / medians.bare);
     if (rounds == Rounds::BackToBack) {
         backToBack = medians;
     } else if (backToBack) {
@@ -374,10 +390,12 @@ void runRounds(benchmark::State& state, Rounds rounds) {
     std::fputc('\n', stderr);
 }
 
+const int kBackToBackRounds = environmentNumber("NUVRA_STARTUP_ROUNDS", 30);
+
 void BM_ColdStartBesideFloors(benchmark::State& state) {
     runRounds(state, Rounds::BackToBack);
 }
-BENCHMARK(BM_ColdStartBesideFloors)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartBesideFloors)->UseManualTime()->Iterations(kBackToBackRounds)->Unit(benchmark::kMillisecond);
 
 // A round after a pause lasts three pauses: their number is the environment's.
 [[maybe_unused]] const bool kRegisteredAfterPause = [] {
@@ -394,6 +412,9 @@ BENCHMARK(BM_ColdStartBesideFloors)->UseManualTime()->Iterations(15)->Unit(bench
 void BM_ColdStartOnOneCoreBesideFloors(benchmark::State& state) {
     runRounds(state, Rounds::OneCore);
 }
-BENCHMARK(BM_ColdStartOnOneCoreBesideFloors)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartOnOneCoreBesideFloors)
+    ->UseManualTime()
+    ->Iterations(kBackToBackRounds)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
