@@ -2,8 +2,9 @@
 // (a) opening a conversation of 2,000 stored messages: from making the screen to its first painted
 //     frame (the newest bubbles at the bottom), beside a plain QListView of the same 2,000 texts
 //     shown the same way; the goal is the first paint within 2 frames (33 ms);
-// (b) the turn in which a sent message is stored and the open conversation of 2,000 shows it (the
-//     main-thread part of a send's reply), the longest of 50; the goal is every turn under 8 ms.
+// (b) a sent message stored on a worker, as a send's reply stores it, and the main thread's turns
+//     until the open conversation of 2,000 shows it, the longest of 50; the goal is every turn
+//     under 8 ms.
 #include "kit/NavigationStack.h"
 #include "messages/ConversationViewController.h"
 #include "model/Account.h"
@@ -20,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <thread>
 
 using namespace nuvra;
 
@@ -145,15 +148,28 @@ void BM_SentMessageTurn(benchmark::State& state) {
     double longest = 0, longestCpu = 0;
     double longestPaint = 0;
     for (auto _ : state) {
-        FrameClock timer;
-        // What a send's reply does on the main thread: store the event; the store's notification
-        // updates the open conversation, which lays out the new bubble at the bottom.
-        f.realm->safeWrite([&] { f.realm->add(makeMessage(next++, f.partner).object()); });
-        QCoreApplication::processEvents();
-        longest = std::max(longest, timer.wallMs());
-        longestCpu = std::max(longestCpu, timer.cpuMs());
+        // What a send's reply does: the event is stored on a worker (the commit waits for the disk);
+        // the store's notification updates the open conversation on the main thread, which lays out
+        // the new bubble at the bottom. The main thread's turns until it shows are timed.
+        const model::DirectMessageEvent message = makeMessage(next++, f.partner);
+        const int shown = screen->tableView()->totalRowCount();
+        std::thread([&message] {
+            const store::RealmRef realm = store::Realm::openDefault();
+            realm->safeWrite([&] { realm->add(message.object()); });
+        }).join();
+        const QDeadlineTimer deadline(10000);
+        while (screen->tableView()->totalRowCount() == shown && !deadline.hasExpired()) {
+            FrameClock timer;
+            QCoreApplication::processEvents();
+            longest = std::max(longest, timer.wallMs());
+            longestCpu = std::max(longestCpu, timer.cpuMs());
+        }
+        if (screen->tableView()->totalRowCount() == shown) {
+            state.SkipWithError("the stored message did not reach the conversation");
+            break;
+        }
         // The frame that shows it, in a turn of its own.
-        timer.restart();
+        FrameClock timer;
         (void)stack.grab();
         longestPaint = std::max(longestPaint, timer.wallMs());
     }

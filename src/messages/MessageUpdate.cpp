@@ -7,6 +7,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ThreadPools.h"
 #include "store/Realm.h"
 
 namespace nuvra::messages {
@@ -107,44 +108,48 @@ void MessageUpdate::accepted(const std::shared_ptr<Work>& work, const api::JSON&
     if (!user && !recipient_.isNull())
         user = model::User(recipient_.object().detached());
     if (user) {
-        store(event, user);
-        finish(work, Outcome::sent, std::nullopt);
+        storeAndFinish(work, event, user);
         return;
     }
     auto self = shared_from_this();
     client_->fetchUser(
         recipientId_, true,
         [self, work, event](const api::JSON& json, const api::HTTPResponse&) {
-            self->store(event, model::User::fromJson(json));
-            self->finish(work, Outcome::sent, std::nullopt);
+            self->storeAndFinish(work, event, model::User::fromJson(json));
         },
         [self, work, event](const api::RequestError& error) {
             // The message went out: it is stored without its partner, whom a refresh links later.
             qCDebug(lcMessages) << "the recipient's profile failed:" << error.description();
-            self->store(event, std::nullopt);
-            self->finish(work, Outcome::sent, std::nullopt);
+            self->storeAndFinish(work, event, std::nullopt);
         });
 }
 
-void MessageUpdate::store(const api::JSON& json, const std::optional<model::User>& user) {
+void MessageUpdate::storeAndFinish(const std::shared_ptr<Work>& work, const api::JSON& json,
+                                   const std::optional<model::User>& user) {
     std::optional<model::DirectMessageEvent> event = model::DirectMessageEvent::fromJson(json, accountId_);
     if (!event) {
         qCWarning(lcMessages) << "the sent message's event cannot be read";
+        finish(work, Outcome::sent, std::nullopt);
         return;
     }
     if (user)
         event->setUser(*user);
     event->setRead(true);
-    const store::RealmRef realm = store::Realm::openDefault();
-    if (!realm) {
-        qCWarning(lcMessages) << "the store cannot be opened for the sent message";
-        return;
-    }
-    // A refresh may have stored the same event first: this copy replaces it.
-    const store::MaybeError error =
-        realm->safeWrite([&] { realm->add(event->object(), store::UpdatePolicy::Modified); });
-    if (error)
-        qCWarning(lcMessages) << "storing the sent message failed:" << error->message;
+    // The commit waits for the disk to flush it, milliseconds to tens of them on a busy disk: not in
+    // a turn of the main thread, which hears of the stored event from the store's notification.
+    auto self = shared_from_this();
+    platform::startPoolWork(platform::QualityOfService::UserInitiated, [self, work, event = std::move(*event)] {
+        if (const store::RealmRef realm = store::Realm::openDefault(); !realm) {
+            qCWarning(lcMessages) << "the store cannot be opened for the sent message";
+        } else {
+            // A refresh may have stored the same event first: this copy replaces it.
+            const store::MaybeError error =
+                realm->safeWrite([&] { realm->add(event.object(), store::UpdatePolicy::Modified); });
+            if (error)
+                qCWarning(lcMessages) << "storing the sent message failed:" << error->message;
+        }
+        platform::runOnMain([self, work] { self->finish(work, Outcome::sent, std::nullopt); });
+    });
 }
 
 void MessageUpdate::finish(const std::shared_ptr<Work>& work, Outcome outcome,

@@ -43,7 +43,9 @@ private:
     struct Work;
     void sendEvent(const std::shared_ptr<Work>& work, const std::optional<QString>& mediaId);
     void accepted(const std::shared_ptr<Work>& work, const api::JSON& reply);
-    void store(const api::JSON& event, const std::optional<model::User>& user);
+    // Stores the sent event on a worker (a write waits for the disk to flush it), then finishes.
+    void storeAndFinish(const std::shared_ptr<Work>& work, const api::JSON& event,
+                        const std::optional<model::User>& user);
     void finish(const std::shared_ptr<Work>& work, Outcome outcome, const std::optional<QString>& bannerText);
 
     QString accountId_;

@@ -1,6 +1,7 @@
 // The conversation screen against the local service: bubbles, signed media, sending with an
 // attachment, failures that keep what was typed, and arrivals.
 #include "MessagesFixture.h"
+#include "support/FaultyDisk.h"
 #include "support/RowHeights.h"
 
 #include "app/ThemeNotifications.h"
@@ -16,11 +17,20 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <algorithm>
+#include <thread>
+
 using namespace messagestest;
 using messages::ConversationViewController;
 using messages::MessageTableViewCell;
 
 namespace {
+
+// Every connection of this program goes through the wrapper, which notes the flushes' threads.
+[[maybe_unused]] const bool kDiskWrapped = [] {
+    faultydisk::install();
+    return true;
+}();
 
 // Records what the bubbles ask; the rest opens nothing.
 struct RecordingRoutes : status::RowRoutes {
@@ -227,6 +237,25 @@ TEST_F(Conversation, SendingTextAndAPictureStoresTheSentEventOnce) {
     EXPECT_FALSE(cell->incoming());
     EXPECT_TRUE(cell->mediaPreview()->isVisible());
     EXPECT_GT(cell->bubbleRect().left(), screen->width() / 4);
+}
+
+// A send's reply stores the sent event, and the commit waits for the disk to flush it: on a worker,
+// never in a turn of the main thread.
+TEST_F(Conversation, TheSentEventIsFlushedToTheDiskOffTheMainThread) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0; }));
+    ASSERT_TRUE(waitForQueuedWork()) << "the opening's own writes (the read marks) are done";
+    const int before = rows(screen);
+    faultydisk::noteFlushesUnder(QFileInfo(realm().configuration().path).absolutePath());
+    typeAndSend(screen, QStringLiteral("Flushed elsewhere"));
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen) && rows(screen) == before + 1; }));
+    const std::vector<std::thread::id> flushes = faultydisk::takeFlushingThreads();
+    EXPECT_FALSE(flushes.empty()) << "the sent event was written";
+    EXPECT_EQ(std::count(flushes.begin(), flushes.end(), std::this_thread::get_id()), 0)
+        << "flushed in a turn of the main thread";
+    EXPECT_EQ(stored(kGrace).back().displayText().trimmed(), QStringLiteral("Flushed elsewhere"));
+    EXPECT_TRUE(screen->failedSends().isEmpty());
 }
 
 TEST_F(Conversation, AGifFromTheSearchIsDownloadedAndSent) {

@@ -8,13 +8,18 @@
 //  - readOnly: a store file cannot be opened for writing (SQLITE_CANTOPEN, errno EROFS), as the
 //    store's own open of the file finds on a read-only file system.
 // Files elsewhere, and all files while healthy, behave as on the real disk.
+// It also notes, on request, which threads flush the files under a folder to the disk (a commit
+// waits for its flush): see noteFlushesUnder.
 
 #include <QByteArray>
 #include <QString>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -28,6 +33,8 @@ struct State {
     std::mutex mutex;
     Mode mode = Mode::healthy;
     QByteArray folder; // absolute, with a trailing '/'
+    QByteArray flushFolder;
+    std::vector<std::thread::id> flushingThreads;
     sqlite3_vfs* real = nullptr;
     sqlite3_vfs vfs{};
 };
@@ -73,6 +80,13 @@ inline int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
     return real(f)->pMethods->xTruncate(real(f), size);
 }
 inline int xSync(sqlite3_file* f, int flags) {
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        const QByteArray& name = reinterpret_cast<File*>(f)->name;
+        if (!s.flushFolder.isEmpty() && name.startsWith(s.flushFolder))
+            s.flushingThreads.push_back(std::this_thread::get_id());
+    }
     return real(f)->pMethods->xSync(real(f), flags);
 }
 inline int xFileSize(sqlite3_file* f, sqlite3_int64* size) {
@@ -208,6 +222,21 @@ inline void set(Mode mode, const QString& folder = {}) {
     std::lock_guard lock(s.mutex);
     s.mode = mode;
     s.folder = folder.isEmpty() ? QByteArray() : (folder.endsWith(u'/') ? folder : folder + u'/').toUtf8();
+}
+
+// From now on, notes the thread of every flush of a file under `folder` (an absolute path).
+inline void noteFlushesUnder(const QString& folder) {
+    detail::State& s = detail::state();
+    std::lock_guard lock(s.mutex);
+    s.flushFolder = (folder.endsWith(u'/') ? folder : folder + u'/').toUtf8();
+    s.flushingThreads.clear();
+}
+
+// The threads of the flushes noted since the last call, one entry a flush.
+inline std::vector<std::thread::id> takeFlushingThreads() {
+    detail::State& s = detail::state();
+    std::lock_guard lock(s.mutex);
+    return std::exchange(s.flushingThreads, {});
 }
 
 } // namespace faultydisk
