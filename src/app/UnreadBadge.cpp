@@ -45,6 +45,8 @@ UnreadBadge::UnreadBadge(QWidget* parent) : QLabel(parent) {
 
 void UnreadBadge::setCount(int count) {
     setText(QString::number(count));
+    // The digits alone say nothing of what they count.
+    setAccessibleName(count == 1 ? tr("1 new tweet") : tr("%n new tweets", nullptr, count));
     setVisible(count != 0);
 }
 

@@ -4,16 +4,19 @@
 #include "compose/AttachmentViewCell.h"
 #include "compose/VideoExport.h"
 #include "compose/VideoTools.h"
+#include "kit/FocusRing.h"
 #include "kit/FormattedDuration.h"
 #include "kit/Icons.h"
 #include "kit/ImageView.h"
 #include "kit/LocalImageDataLoader.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Guarded.h"
+#include "status/DateTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPushButton>
@@ -25,6 +28,7 @@ namespace nuvra::compose {
 namespace {
 constexpr int kPickerSpacing = 2;
 constexpr int kPickerSide = 112;
+constexpr int kPickerColumns = 4;
 
 QLabel* badge(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -72,9 +76,14 @@ AttachmentPickerController::AttachmentPickerController(const QList<LibraryItem>&
       maxAttachments_(maxAttachments),
       titleLabel_(new QLabel(this)),
       doneButton_(new QPushButton(tr("Done"), this)),
+      scroll_(new QScrollArea(this)),
       loader_(std::make_shared<kit::LocalImageDataLoader>(QString())) {
     setObjectName(QStringLiteral("AttachmentPickerController"));
     selected_ = QList<bool>(items.size(), false);
+    durations_ = QList<std::optional<double>>(items.size());
+    // Return is Done wherever the focus is, also in the sheet that holds the picker.
+    doneButton_->setDefault(true);
+    kit::FocusRing::attach(doneButton_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
@@ -84,10 +93,14 @@ AttachmentPickerController::AttachmentPickerController(const QList<LibraryItem>&
     bar->addWidget(titleLabel_, 1);
     bar->addSpacing(doneButton_->sizeHint().width());
     layout->addLayout(bar);
-    auto* scroll = new QScrollArea(this);
+    QScrollArea* scroll = scroll_;
+    // Only a holder: the keys go to the tiles.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("pictureGrid"));
+    grid->setAccessibleName(tr("Pictures"));
     auto* gridLayout = new QGridLayout(grid);
     gridLayout->setSpacing(kPickerSpacing);
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -95,7 +108,11 @@ AttachmentPickerController::AttachmentPickerController(const QList<LibraryItem>&
     for (int i = 0; i < items_.size(); ++i) {
         const LibraryItem& item = items_[i];
         auto* cell = new AttachmentViewCell(kPickerSide, grid);
-        cell->setAccessibleName(QFileInfo(item.path).fileName());
+        // Return is Done, not a second press of the tile.
+        cell->setAutoDefault(false);
+        cell->setFocusPolicy(Qt::StrongFocus);
+        cell->installEventFilter(this);
+        kit::FocusRing::attach(cell)->setRadius(2);
         if (item.type != AttachmentType::video && loader_->allowPickedFile(item.path)) {
             kit::ImageRequest request;
             request.loader = loader_;
@@ -107,8 +124,9 @@ AttachmentPickerController::AttachmentPickerController(const QList<LibraryItem>&
         if (item.type == AttachmentType::video)
             showVideoFacts(cell, item.path);
         connect(cell, &QPushButton::clicked, this, [this, i] { toggle(i); });
-        gridLayout->addWidget(cell, i / 4, i % 4);
+        gridLayout->addWidget(cell, i / kPickerColumns, i % kPickerColumns);
         cells_.append(cell);
+        nameCell(i);
     }
     scroll->setWidget(grid);
     layout->addWidget(scroll, 1);
@@ -117,12 +135,67 @@ AttachmentPickerController::AttachmentPickerController(const QList<LibraryItem>&
     registerForThemeChanges();
 }
 
+void AttachmentPickerController::nameCell(int index) {
+    const LibraryItem& item = items_[index];
+    QStringList parts;
+    switch (item.type) {
+    case AttachmentType::image: parts << tr("Picture"); break;
+    case AttachmentType::gif: parts << tr("GIF"); break;
+    case AttachmentType::video: parts << tr("Video"); break;
+    }
+    if (durations_[index])
+        parts << kit::formattedDuration(*durations_[index]);
+    parts << status::absoluteDateText(QFileInfo(item.path).lastModified(), QLocale());
+    cells_[index]->setAccessibleName(parts.join(QStringLiteral(", ")));
+}
+
+void AttachmentPickerController::focusCell(int index) {
+    if (index < 0 || index >= cells_.size())
+        return;
+    cells_[index]->setFocus(Qt::TabFocusReason);
+    scroll_->ensureWidgetVisible(cells_[index], 0, 0);
+}
+
+bool AttachmentPickerController::eventFilter(QObject* watched, QEvent* event) {
+    const int index = event->type() == QEvent::KeyPress ? int(cells_.indexOf(watched)) : -1;
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return QWidget::eventFilter(watched, event);
+    const int last = int(cells_.size()) - 1;
+    switch (key->key()) {
+    case Qt::Key_Left: focusCell(std::max(0, index - 1)); return true;
+    case Qt::Key_Right: focusCell(std::min(last, index + 1)); return true;
+    case Qt::Key_Up:
+        if (index >= kPickerColumns)
+            focusCell(index - kPickerColumns);
+        return true;
+    case Qt::Key_Down:
+        if (index + kPickerColumns <= last)
+            focusCell(index + kPickerColumns);
+        else if (index / kPickerColumns < last / kPickerColumns)
+            focusCell(last); // the shorter last row
+        return true;
+    case Qt::Key_Home: focusCell(0); return true;
+    case Qt::Key_End: focusCell(last); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: close(); return true;
+    default: return QWidget::eventFilter(watched, event);
+    }
+}
+
 void AttachmentPickerController::showVideoFacts(AttachmentViewCell* cell, const QString& path) {
-    auto show = platform::guarded(cell, [cell](const QImage& still, std::optional<double> seconds) {
+    auto show = platform::guarded(cell, [this, cell](const QImage& still, std::optional<double> seconds) {
         if (!still.isNull())
             cell->imageView()->setPixmap(QPixmap::fromImage(still));
-        if (seconds)
+        if (seconds) {
             badge(kit::formattedDuration(*seconds), cell)->show();
+            if (const int index = int(cells_.indexOf(cell)); index >= 0) {
+                durations_[index] = seconds;
+                nameCell(index);
+            }
+        }
     });
     platform::DispatchQueue::global(platform::QualityOfService::Utility).async([show, path] {
         VideoToolsModule* tools = videoToolsModule();
@@ -144,6 +217,10 @@ void AttachmentPickerController::updateTitle() {
         title_ = QString::number(currentSelectionCount_) + QStringLiteral(" / ") + QString::number(maxAttachments_);
     titleLabel_->setText(title_);
     setWindowTitle(title_);
+    // Said with the tile whose pick changed it.
+    const QString count = tr("%n selected", nullptr, currentSelectionCount_);
+    for (AttachmentViewCell* cell : std::as_const(cells_))
+        cell->setAccessibleDescription(count);
 }
 
 bool AttachmentPickerController::canSelect(int index) const {

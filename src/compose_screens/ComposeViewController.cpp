@@ -244,7 +244,6 @@ QWidget* ComposeViewController::buildToolbar() {
     charCounter_->setFlat(true);
     charCounter_->setEnabled(false);
     charCounter_->setFocusPolicy(Qt::NoFocus);
-    charCounter_->setAccessibleName(tr("Characters left"));
     tweetButton_ = new QPushButton(tr("Tweet"), bar);
     tweetButton_->setEnabled(false);
     tweetButton_->setDefault(false);
@@ -272,6 +271,13 @@ void ComposeViewController::textDidChange() {
     const platform::TweetTextParseResult parsed = parser_.parseTweet(text());
     remaining_ = parser_.config().maxWeightedTweetLength - parsed.weightedLength;
     charCounter_->setText(QString::number(remaining_));
+    const int counted = remaining_ < 0 ? -remaining_ : remaining_;
+    if (remaining_ < 0)
+        charCounter_->setAccessibleName(counted == 1 ? tr("1 character too many")
+                                                     : tr("%n characters too many", nullptr, counted));
+    else
+        charCounter_->setAccessibleName(counted == 1 ? tr("1 character left")
+                                                     : tr("%n characters left", nullptr, counted));
     charCounter_->setProperty("over", remaining_ < 0);
     QPalette counter = charCounter_->palette();
     counter.setColor(QPalette::Disabled, QPalette::ButtonText,

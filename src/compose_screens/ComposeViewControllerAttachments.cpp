@@ -7,6 +7,7 @@
 #include "compose/GifSearchViewController.h"
 #include "compose_screens/AttachmentStripView.h"
 #include "compose/CameraViewController.h"
+#include "compose_screens/ComposeTextField.h"
 #include "compose_screens/ComposeViewController.h"
 
 #include "app/EventAlertView.h"
@@ -19,8 +20,10 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -156,6 +159,25 @@ void ComposeViewController::addReceivedFiles(const QStringList& paths) {
     }
 }
 
+namespace {
+// Whatever the dialog did (a video's import keeps the loop busy a while, and a desktop may then
+// give its window's place to another), the composer's window is the active one again when it
+// closes, with the text ready to write in.
+void giveBackFocusAfter(QDialog* dialog, QWidget* over) {
+    QObject::connect(dialog, &QDialog::finished, over, [over = QPointer<QWidget>(over)] {
+        QTimer::singleShot(0, over, [over] {
+            if (!over || !over->isVisible())
+                return;
+            QWidget* window = over->window();
+            window->raise();
+            window->activateWindow();
+            if (auto* composer = qobject_cast<ComposeViewController*>(over))
+                composer->composeField()->setFocus(Qt::OtherFocusReason);
+        });
+    });
+}
+} // namespace
+
 void ComposeViewController::showFilePicker() {
     QString filter = tr("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.bmp)");
     if (attachments_.isEmpty())
@@ -166,6 +188,7 @@ void ComposeViewController::showFilePicker() {
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setObjectName(QStringLiteral("composeFilePicker"));
     connect(dialog, &QFileDialog::fileSelected, this, &ComposeViewController::addPickedFile);
+    giveBackFocusAfter(dialog, this);
     dialog->open();
 }
 
@@ -180,6 +203,7 @@ QDialog* presentSheet(QWidget* over, QWidget* content, const QString& name, cons
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
     sheet->resize(size);
+    giveBackFocusAfter(sheet, over);
     sheet->open();
     return sheet;
 }

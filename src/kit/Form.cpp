@@ -15,6 +15,7 @@ Form::Form(QWidget* parent) : QScrollArea(parent), content_(new QWidget), layout
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setAccessibleName(tr("Scroll"));
     layout_->setContentsMargins(20, 8, 20, 24);
     layout_->setSpacing(0);
     layout_->addStretch(1);

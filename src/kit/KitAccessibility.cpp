@@ -11,6 +11,7 @@
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,6 +93,16 @@ QList<QWidget*> readableChildren(const QWidget& widget) {
     return children;
 }
 
+// The accessible names of widgets, in order, those without one left out.
+QString namesOf(const QList<QWidget*>& widgets) {
+    QStringList names;
+    for (QWidget* widget : widgets)
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget))
+            if (const QString name = face->text(QAccessible::Name); !name.isEmpty())
+                names.append(name);
+    return names.join(QLatin1Char('\n'));
+}
+
 // An interface whose children are its widget's readable children.
 template <class Base>
 class FlatAccessible : public Base {
@@ -169,8 +180,11 @@ public:
         return QAccessibleWidget::parent();
     }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return nameOr(*widget(), textsOf(*widget()));
+        if (t == QAccessible::Name) {
+            // A row of a form that shows no text of its own reads as the controls it holds.
+            const QString texts = textsOf(*widget());
+            return nameOr(*widget(), texts.isEmpty() ? namesOf(readableChildren(*widget())) : texts);
+        }
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {
@@ -361,6 +375,26 @@ public:
     }
 };
 
+// A plain widget whose focus is another's: the field its focus goes to (a search bar's), or the
+// scroll area that holds it as its viewport (a text editor's). Only the widget that has the keys
+// says it is focused, so a screen reader follows one node.
+class PlainAccessible : public QAccessibleWidget {
+public:
+    explicit PlainAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+    // A widget made before it was placed in its window (a window's content) keeps its interface.
+    QAccessible::Role role() const override {
+        return widget()->isWindow() ? QAccessible::Window : QAccessibleWidget::role();
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const QWidget* own = widget();
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(own->parentWidget());
+        if (own->focusProxy() || (area && area->viewport() == own))
+            state.focused = false;
+        return state;
+    }
+};
+
 class PressableAccessible : public FlatAccessible<QAccessibleWidget> {
 public:
     PressableAccessible(QWidget* widget, PressBehaviour* behaviour)
@@ -422,6 +456,9 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     // The arrow keys page it: a list of pages, the shown one its child.
     if (className == QLatin1String(PagerView::staticMetaObject.className()))
         return new NamedAccessible(widget, QAccessible::List, QObject::tr("Pages"));
+    // Reached only by a widget no other interface is for.
+    if (className == QLatin1String("QWidget"))
+        return new PlainAccessible(widget);
     return nullptr;
 }
 

@@ -34,6 +34,7 @@ AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget*
     avatar_ = new status::AvatarView(this);
     avatar_->setFixedSize(kAvatarSize, kAvatarSize);
     avatar_->setImage(account.profileImageUrl());
+    avatar_->setAccessibleName(tr("Picture of @%1").arg(account.screenName()));
     name_ = new kit::PlainTextLabel(QStringLiteral("@") + account.screenName(), this);
     kit::setPaletteColors(name_, {{QPalette::WindowText, Qt::black}});
     remove_ = new QPushButton(this);

@@ -69,6 +69,7 @@ void AccountView::showAccount(const model::Account& account) {
     username_->setText(account.name());
     screenName_->setText(QStringLiteral("@") + account.screenName());
     avatarView_->setImage(account.profileImageUrl());
+    avatarView_->setAccessibleName(tr("Picture of %1").arg(account.name()));
 }
 
 void AccountView::observeAccount() {

@@ -1,6 +1,7 @@
 #include "layout/ColumnsEditorCells.h"
 
 #include "app/FormTheming.h"
+#include "kit/FocusRing.h"
 #include "kit/Switch.h"
 #include "status/StatusFonts.h"
 
@@ -27,6 +28,8 @@ ColumnsEditorCell::ColumnsEditorCell()
     editControl_->setSizePolicy(keep);
     layout->addWidget(editControl_);
     connect(editControl_, &QPushButton::clicked, this, &ColumnsEditorCell::editTapped);
+    // Its frameless circle draws no focus of its own.
+    kit::FocusRing::attach(editControl_)->setRadius(13);
     image_->setFixedSize(24, 24);
     layout->addWidget(image_);
     label_->setTextFormat(Qt::PlainText);

@@ -248,11 +248,20 @@ void ColumnsEditorViewController::editTapped(ColumnsEditorCell* cell) {
         commitInsert(path->row);
 }
 
+bool ColumnsEditorViewController::shouldSelectRow(const kit::TableView& table, kit::IndexPath path) const {
+    return canMoveRow(table, path);
+}
+
 void ColumnsEditorViewController::moveFocusedColumn(int step) {
     ColumnsEditorCell* cell = nullptr;
     for (QWidget* widget = QApplication::focusWidget(); widget && !cell; widget = widget->parentWidget())
         cell = qobject_cast<ColumnsEditorCell*>(widget);
-    const std::optional<kit::IndexPath> path = cell ? tableView_->indexPathForCell(cell) : std::nullopt;
+    // The row whose control has the focus, else the selected one while the list has it (a click
+    // on a row selects it and gives the list the focus).
+    const bool bySelection = !cell && QApplication::focusWidget() == tableView_;
+    const std::optional<kit::IndexPath> path = cell          ? tableView_->indexPathForCell(cell)
+                                               : bySelection ? tableView_->selectedRow()
+                                                             : std::nullopt;
     if (!path || !canMoveRow(*tableView_, *path))
         return;
     const int destination = path->row + step;
@@ -263,7 +272,9 @@ void ColumnsEditorViewController::moveFocusedColumn(int step) {
     // The focus goes with the moved row, so the next key moves it on.
     const kit::IndexPath moved{currentSection, destination};
     tableView_->scrollToRowIfNeeded(moved);
-    if (auto* shown = qobject_cast<ColumnsEditorCell*>(tableView_->cellForRow(moved)))
+    if (bySelection)
+        tableView_->selectRow(moved);
+    else if (auto* shown = qobject_cast<ColumnsEditorCell*>(tableView_->cellForRow(moved)))
         shown->editControl()->setFocus(Qt::TabFocusReason);
 }
 

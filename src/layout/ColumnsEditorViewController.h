@@ -67,7 +67,9 @@ public:
     // A current column's row dropped at `to`: on the switch's section it lands at the top; in
     // "More Columns" it is removed and offered there.
     void moveRow(kit::TableView&, kit::IndexPath from, kit::IndexPath to) override;
-    bool shouldSelectRow(const kit::TableView&, kit::IndexPath) const override { return false; }
+    // A current column's row takes the selection a click or the arrow keys give it, so the user
+    // sees which row Alt+Up and Alt+Down move.
+    bool shouldSelectRow(const kit::TableView&, kit::IndexPath path) const override;
     int heightForRow(const kit::TableView&, kit::IndexPath path) const override;
     int heightForHeaderInSection(const kit::TableView&, int section) const override;
     QWidget* viewForHeaderInSection(kit::TableView& table, int section) override;

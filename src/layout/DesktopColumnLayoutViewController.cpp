@@ -110,6 +110,7 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
     scrollView_->setFrameShape(QFrame::NoFrame);
     scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollView_->horizontalScrollBar()->setAccessibleName(tr("Columns"));
     scrollView_->setWidgetResizable(false);
     scrollView_->setWidget(content_);
     scrollView_->viewport()->setAutoFillBackground(false);

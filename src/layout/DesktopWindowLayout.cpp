@@ -5,6 +5,7 @@
 #include "layout/SidebarResizer.h"
 #include "layout/SidebarViewController.h"
 #include "kit/Motion.h"
+#include "kit/ReadingOrder.h"
 #include "platform/Guarded.h"
 
 #include <QApplication>
@@ -136,7 +137,13 @@ bool DesktopWindowLayout::focusNextPrevChild(bool next) {
             stops.emplace_back(partOf(widget), widget);
         widget = widget->nextInFocusChain();
     } while (widget != this);
-    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The sidebar, then the columns from left to right, each in reading order: its header's
+    // controls from left to right before its list, whatever order they were made in.
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return a.second != b.second && kit::readsBefore(a.second, b.second) && !kit::readsBefore(b.second, a.second);
+    });
     const auto at =
         std::find_if(stops.begin(), stops.end(), [focus](const auto& stop) { return stop.second == focus; });
     const int count = int(stops.size());

@@ -11,6 +11,7 @@
 #include "shell/SceneSessions.h"
 #include "shell/StartupTrace.h"
 #include "kit/ImageLoader.h"
+#include "kit/KeyboardMenus.h"
 #include "kit/MenuStyle.h"
 #include "kit/TouchesShowingWindow.h"
 #include "layout/DesktopColumnLayoutViewController.h"
@@ -84,6 +85,7 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
                      &ShellApplication::performShortcutItems);
     // From the first read on: a store found damaged later asks what the launch would have asked.
     watchStoreFaults({options_.launch.storePrompt, [] { QCoreApplication::exit(1); }, [this] { restart(); }});
+    kit::KeyboardMenus::install();
     // Wired before the launch sequence: its export step already reads the tint.
     wiring_ = std::make_unique<LaunchWiring>(serverName_);
     platform::holdTlsWarmUp();

@@ -55,8 +55,12 @@ StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentif
         pressable->setFocusPolicy(Qt::TabFocus);
         kit::FocusRing::attach(pressable)->setRadius(4);
     }
+    // The likes' count, a button as the retweets' is, is a Tab stop as that one is.
+    likeButton_->label()->setFocusPolicy(Qt::TabFocus);
+    kit::FocusRing::attach(likeButton_->label())->setRadius(4);
     QWidget::setTabOrder(moreButton_->button(), retweetButton_->label());
-    QWidget::setTabOrder(retweetButton_->label(), sourceView_);
+    QWidget::setTabOrder(retweetButton_->label(), likeButton_->label());
+    QWidget::setTabOrder(likeButton_->label(), sourceView_);
     setupLayout();
     registerForThemeChanges();
     registerForTextSizeChanges();

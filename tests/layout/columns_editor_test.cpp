@@ -164,6 +164,45 @@ TEST_F(ColumnsEditorTest, AltUpAndAltDownMoveTheFocusedColumnAndTheFocusGoesWith
     }
 }
 
+// A user who clicks into the editor moves a column with the keys as well: the clicked row is
+// selected and drawn so, and Alt+Up and Alt+Down move it with its selection. A row's control that
+// the Tab key reached shows the focus on its frameless circle.
+TEST_F(ColumnsEditorTest, AClickedRowShowsItsPlaceAndAltUpAndAltDownMoveIt) {
+    showEditor();
+    editor_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor_.get()));
+    ASSERT_EQ(titles(Section::currentSection), (std::vector<QString>{"Timeline", "Mentions", "Messages", "Likes"}));
+    nuvra::kit::TableView* table = editor_->tableView();
+    ColumnsEditorCell* likes = row(Section::currentSection, QStringLiteral("Likes"));
+    ASSERT_TRUE(likes);
+    const QImage plain = likes->grab().toImage();
+    QWidget* title = likes->childAt(likes->width() / 2, likes->height() / 2);
+    ASSERT_TRUE(title);
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    waitForMainQueue();
+    EXPECT_EQ(table->selectedRow(), (nuvra::kit::IndexPath{Section::currentSection, 3})) << "the click selects no row";
+    EXPECT_NE(likes->grab().toImage(), plain) << "the clicked row does not show it is the one the keys move";
+    ASSERT_TRUE(table->hasFocus()) << "the click leaves the keys elsewhere";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
+    waitForMainQueue();
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0, 1, 4, 2})) << "Alt+Up did not move the clicked row";
+    EXPECT_EQ(table->selectedRow(), (nuvra::kit::IndexPath{Section::currentSection, 2}))
+        << "the selection stays behind";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    waitForMainQueue();
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0, 1, 2, 4})) << "Alt+Down did not move it back";
+
+    ColumnsEditorCell* mentions = row(Section::currentSection, QStringLiteral("Mentions"));
+    ASSERT_TRUE(mentions);
+    QPushButton* control = mentions->editControl();
+    editor_->setAttribute(Qt::WA_KeyboardFocusChange);
+    const QRect around = control->geometry().adjusted(-4, -4, 4, 4);
+    const QImage unfocused = mentions->grab(around).toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_NE(mentions->grab(around).toImage(), unfocused) << "the row's control does not show the focus";
+}
+
 TEST_F(ColumnsEditorTest, TheLastColumnStays) {
     write([&] {
         store::List columns = account_.columns().list();

@@ -24,8 +24,10 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -226,6 +228,177 @@ inline QStringList unnamedPictures(QWidget* root) {
                  depth + 1);
     };
     walk(QAccessible::queryAccessibleInterface(root), false, 0);
+    return findings;
+}
+
+// The nodes of root's accessibility tree a screen reader offers to act on (a control's role, a
+// focus to take, an action) that it can name only by their role, and more than one node saying it
+// has the focus (a reader follows the wrong one).
+inline QStringList unnamedNodes(QWidget* root) {
+    QStringList findings;
+    QStringList focused;
+    const auto describeFace = [](QAccessibleInterface* face) {
+        QString what = QStringLiteral("role %1").arg(int(face->role()));
+        if (face->object() && face->object()->isWidgetType())
+            what = describe(static_cast<QWidget*>(face->object())) + QStringLiteral(" (") + what + QLatin1Char(')');
+        return what;
+    };
+    const std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* face, int depth) {
+        if (!face || depth > 60 || face->state().invisible)
+            return;
+        const QAccessible::State state = face->state();
+        const QAccessibleActionInterface* actions = face->actionInterface();
+        const bool acts = actions && !actions->actionNames().isEmpty();
+        const QAccessible::Role role = face->role();
+        bool control = false;
+        switch (role) {
+        case QAccessible::PushButton:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::ComboBox:
+        case QAccessible::EditableText:
+        case QAccessible::Slider:
+        case QAccessible::SpinBox:
+        case QAccessible::ScrollBar:
+        case QAccessible::Link:
+        case QAccessible::PageTab: control = true; break;
+        default: break;
+        }
+        // A window, a dialog and a menu bar are named by their title and entries.
+        const bool holder = role == QAccessible::Window || role == QAccessible::Dialog || role == QAccessible::MenuBar;
+        if ((control || state.focusable || acts) && !holder && !state.disabled &&
+            face->text(QAccessible::Name).trimmed().isEmpty())
+            findings << describeFace(face) + QStringLiteral(": a node to act on with no name");
+        // A list's current row is focused with its list, as every list's is.
+        if (state.focused && role != QAccessible::ListItem && role != QAccessible::Row && role != QAccessible::Cell &&
+            role != QAccessible::TreeItem)
+            focused << describeFace(face);
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(root), 0);
+    if (focused.size() > 1)
+        findings << QStringLiteral("more than one node has the focus: ") + focused.join(QStringLiteral(", "));
+    return findings;
+}
+
+// The nodes of root's accessibility tree a screen reader offers to press that the keyboard cannot
+// focus. A row's links and pictures are exempt where nothing in the row takes the focus: the
+// row's menu key reaches them. In a row whose buttons are Tab stops (the one status of a detail,
+// a profile's bio), every other thing to press is one too.
+inline QStringList pressWithoutFocus(QWidget* root) {
+    QStringList findings;
+    const std::function<bool(QAccessibleInterface*, int)> holdsFocusable = [&](QAccessibleInterface* face,
+                                                                               int depth) -> bool {
+        if (!face || depth > 40 || face->state().invisible)
+            return false;
+        if (face->state().focusable)
+            return true;
+        for (int i = 0; i < face->childCount(); ++i)
+            if (holdsFocusable(face->child(i), depth + 1))
+                return true;
+        return false;
+    };
+    const std::function<void(QAccessibleInterface*, bool, int)> walk = [&](QAccessibleInterface* face, bool exempt,
+                                                                           int depth) {
+        if (!face || depth > 60 || face->state().invisible)
+            return;
+        const QAccessible::Role role = face->role();
+        if (role == QAccessible::ListItem || role == QAccessible::Row)
+            exempt = !holdsFocusable(face, 0);
+        const QAccessibleActionInterface* actions = face->actionInterface();
+        const bool presses = actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+        // A control of its own (the parts of one, as a segment, are reached by its arrow keys),
+        // and not a field's icon, which the field's keys stand for.
+        QObject* object = face->object();
+        const bool own = object && object->isWidgetType() && QAccessible::queryAccessibleInterface(object) == face &&
+                         !qobject_cast<QLineEdit*>(static_cast<QWidget*>(object)->parentWidget());
+        if (presses && own && !exempt && !face->state().focusable && !face->state().disabled &&
+            role != QAccessible::ListItem && role != QAccessible::Row && role != QAccessible::MenuItem)
+            findings << QStringLiteral("'%1' (role %2): offers a press, takes no focus")
+                            .arg(face->text(QAccessible::Name), QString::number(int(role)));
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i), exempt, depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(root), false, 0);
+    return findings;
+}
+
+// Where a widget lies in its window.
+inline QRect frameInWindow(const QWidget* widget) {
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// Whether a comes before b as a reader of the window goes: of the two parts of their nearest
+// common holder that hold them, the one on the left when the parts stand side by side, else the
+// one above; parts that overlap (a layer over another) by their top left corner.
+inline bool readsBefore(const QWidget* a, const QWidget* b) {
+    if (a == b || a->isAncestorOf(b))
+        return true;
+    if (b->isAncestorOf(a))
+        return false;
+    const QWidget* partA = a;
+    while (partA->parentWidget() && !partA->parentWidget()->isAncestorOf(b))
+        partA = partA->parentWidget();
+    const QWidget* partB = b;
+    while (partB->parentWidget() != partA->parentWidget())
+        partB = partB->parentWidget();
+    const QRect ra = frameInWindow(partA);
+    const QRect rb = frameInWindow(partB);
+    constexpr int kSlack = 2;
+    if (ra.right() - kSlack < rb.left() || rb.right() - kSlack < ra.left())
+        return ra.left() < rb.left();
+    if (ra.bottom() - kSlack < rb.top() || rb.bottom() - kSlack < ra.top())
+        return ra.top() < rb.top();
+    return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() <= rb.left();
+}
+
+// The stops the Tab key visits in root's window from where no control has the focus, once round
+// (the window must be the active one; the keys go where a user's go).
+inline QList<QPointer<QWidget>> tabStops(QWidget* root) {
+    QWidget* window = root->window();
+    QList<QPointer<QWidget>> stops;
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    QTest::keyClick(window, Qt::Key_Tab);
+    for (int i = 0; i < 400; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (!stops.isEmpty() && stops.first() == focus))
+            break;
+        if (stops.contains(focus))
+            break; // a loop that does not come round to the first stop
+        stops << focus;
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return stops;
+}
+
+// The steps of the Tab key through root's window, from its first stop, that go against the
+// reading order: to a stop read before the one the focus comes from. Only the stops inside root
+// count.
+inline QStringList tabAgainstReading(QWidget* root) {
+    QStringList findings;
+    QList<QPointer<QWidget>> stops;
+    const QList<QPointer<QWidget>> visited = tabStops(root);
+    for (const QPointer<QWidget>& stop : visited)
+        if (stop && (stop == root || root->isAncestorOf(stop)))
+            stops << stop;
+    // What the focus chain offers the Tab key, the Tab key visits.
+    for (const QWidget* offered : tabChain(root->window()))
+        if ((offered == root || root->isAncestorOf(offered)) && offered->isVisible() && offered->isEnabled() &&
+            !offered->focusProxy() && !visited.contains(const_cast<QWidget*>(offered)))
+            findings << describe(offered) + QStringLiteral(": a Tab stop the Tab key never visits");
+    // Tab goes round: the round from the stop read first.
+    int first = 0;
+    for (int i = 1; i < stops.size(); ++i)
+        if (stops[i] && stops[first] && readsBefore(stops[i], stops[first]))
+            first = i;
+    std::rotate(stops.begin(), stops.begin() + first, stops.end());
+    for (int i = 1; i < stops.size(); ++i)
+        if (stops[i - 1] && stops[i] && !readsBefore(stops[i - 1], stops[i]))
+            findings << QStringLiteral("Tab goes from %1 back to %2").arg(describe(stops[i - 1]), describe(stops[i]));
     return findings;
 }
 

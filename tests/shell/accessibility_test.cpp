@@ -17,6 +17,7 @@
 #include "layout/AccountView.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/ColumnsEditorViewController.h"
+#include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/ExtendedSidebarViewController.h"
 #include "layout/NavigationHost.h"
 #include "media/ImageGalleryViewController.h"
@@ -29,6 +30,7 @@
 #include "shell/ComposeSceneDelegate.h"
 #include "shell/LoginViewController.h"
 #include "shell/SettingsSceneDelegate.h"
+#include "status/AvatarView.h"
 #include "timeline_screens/TimelineView.h"
 #include "timelines/PersistedTimelineController.h"
 #include "users/EditListViewController.h"
@@ -37,6 +39,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
 
 using namespace nuvra;
 using namespace nuvra::shell;
@@ -72,15 +79,20 @@ protected:
     MainSceneDelegate* scene = nullptr;
 };
 
-void expectNoFindings(const char* screen, QWidget* root) {
+// Screens whose Tab order is checked against their reading order too.
+enum class Order { unchecked, reading };
+
+void expectNoFindings(const char* screen, QWidget* root, Order order = Order::unchecked) {
     ASSERT_NE(root, nullptr) << screen << " did not open";
     int controls = 0;
-    QStringList findings = a11ytest::audit(root, &controls) + a11ytest::unnamedPictures(root);
+    QStringList findings = a11ytest::audit(root, &controls) + a11ytest::unnamedPictures(root) +
+                           a11ytest::unnamedNodes(root) + a11ytest::pressWithoutFocus(root);
     QWidget* window = root->window();
     window->activateWindow();
     QApplication::setActiveWindow(window);
     if (waitFor([&] { return window->isActiveWindow(); }, 3000))
-        findings += a11ytest::undrawnFocus(root);
+        findings += a11ytest::undrawnFocus(root) +
+                    (order == Order::reading ? a11ytest::tabAgainstReading(root) : QStringList());
     else
         findings << QStringLiteral("the window does not take the keyboard");
     EXPECT_GT(controls, 0) << screen << " shows no control";
@@ -194,6 +206,7 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
     struct Screen {
         const char* name;
         std::function<QWidget*()> open;
+        Order order = Order::unchecked;
     };
     QList<SceneDelegate*> before;
     const QList<Screen> screens = {
@@ -201,7 +214,8 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
          [&]() -> QWidget* {
              settle(300);
              return window;
-         }},
+         },
+         Order::reading},
         {"mentions column", columnOfKind(model::ColumnType::plain(model::ColumnType::Kind::mentions))},
         {"likes column", columnOfKind(model::ColumnType::plain(model::ColumnType::Kind::likes))},
         {"search column", columnOfKind(model::ColumnType::plain(model::ColumnType::Kind::search))},
@@ -211,10 +225,10 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
         {"messages column", columnOfKind(model::ColumnType::plain(model::ColumnType::Kind::messages))},
         {"media column", columnOfKind(model::ColumnType::ofMediaTimeline(model::MediaTimeline::homeTimeline()))},
         {"list column", columnOfKind(model::ColumnType::ofList(list))},
-        {"status detail", onColumn([&] { host->showStatus(top); })},
+        {"status detail", onColumn([&] { host->showStatus(top); }), Order::reading},
         {"thread", onColumn([&] { host->showThread(top); })},
-        {"own profile", onColumn([&] { host->showUser(account.screenName()); })},
-        {"other profile", onColumn([&] { host->showUser(QStringLiteral("ada_lovelace")); })},
+        {"own profile", onColumn([&] { host->showUser(account.screenName()); }), Order::reading},
+        {"other profile", onColumn([&] { host->showUser(QStringLiteral("ada_lovelace")); }), Order::reading},
         {"followers", onColumn([&] { host->showFollowers(top.user()); })},
         {"list members", onColumn([&] { host->showMembers(list); })},
         {"retweeters", onColumn([&] { host->showRetweeters(top); })},
@@ -249,7 +263,8 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
          [&]() -> QWidget* {
              host->compose(account);
              return presented([&] { return topWindow(before); });
-         }},
+         },
+         Order::reading},
         {"compose recipients",
          [&]() -> QWidget* {
              if (mentioning.isNull())
@@ -270,6 +285,22 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
                  return nullptr;
              compose->composer()->showGifSearch();
              return presented([&] { return compose->window()->findChild<QDialog*>(QStringLiteral("gifSheet")); });
+         }},
+        {"compose picture picker",
+         [&]() -> QWidget* {
+             const QDir pictures(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+             QDir().mkpath(pictures.path());
+             for (const QString& name : {QStringLiteral("walk-one.png"), QStringLiteral("walk-two.png")}) {
+                 QImage picture(48, 32, QImage::Format_RGB32);
+                 picture.fill(Qt::darkCyan);
+                 picture.save(pictures.filePath(name));
+             }
+             host->compose(account);
+             auto* compose = newScene<ComposeSceneDelegate>(shell, before);
+             if (!compose || !waitFor([&] { return compose->composer() && compose->composer()->isVisible(); }))
+                 return nullptr;
+             compose->composer()->showPicturePicker();
+             return presented([&] { return compose->window()->findChild<QDialog*>(QStringLiteral("pictureSheet")); });
          }},
         {"compose drafts",
          [&]() -> QWidget* {
@@ -297,7 +328,7 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
     };
     for (const Screen& screen : screens) {
         before = shell->sessions().scenes();
-        expectNoFindings(screen.name, screen.open());
+        expectNoFindings(screen.name, screen.open(), screen.order);
         // Back to the home column alone in its window.
         for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
             popup->close();
@@ -310,6 +341,52 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
         column->popToRoot(false);
         waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }, 5000);
     }
+}
+
+// What a screen reader says of the controls that show only a number or a picture: the words
+// the number stands for, whose picture it is, and what a scroll bar scrolls.
+TEST_F(AccessibilityTest, ControlsThatShowANumberOrAPictureSayWhatItIs) {
+    ASSERT_TRUE(signIn(scene));
+    DesktopWindow* window = scene->window();
+    timeline_screens::TimelineView* home = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (home = homeColumn(window)) && home->isVisible(); }));
+    const auto nameOf = [](QWidget* widget) {
+        QAccessibleInterface* face = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+        return face ? face->text(QAccessible::Name).toStdString() : std::string("(none)");
+    };
+    home->unreadCounter()->setCount(4);
+    EXPECT_EQ(nameOf(home->unreadCounter()), "4 new tweets");
+    home->unreadCounter()->setCount(1);
+    EXPECT_EQ(nameOf(home->unreadCounter()), "1 new tweet");
+    home->unreadCounter()->setCount(0);
+
+    auto* sidebar = window->findChild<layout::ExtendedSidebarViewController*>();
+    ASSERT_NE(sidebar, nullptr);
+    auto* avatar = sidebar->accountView()->findChild<status::AvatarView*>();
+    EXPECT_EQ(nameOf(avatar), "Picture of " + scene->account().name().toStdString());
+
+    auto* strip = window->findChild<layout::DesktopColumnLayoutViewController*>();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(nameOf(strip->scrollView()->horizontalScrollBar()), "Columns");
+
+    const QList<SceneDelegate*> before = shell->sessions().scenes();
+    layout::NavigationHost* host = nullptr;
+    for (QWidget* parent = home->parentWidget(); parent && !host; parent = parent->parentWidget())
+        host = dynamic_cast<layout::NavigationHost*>(parent);
+    ASSERT_NE(host, nullptr);
+    host->compose(scene->account());
+    auto* compose = newScene<ComposeSceneDelegate>(shell, before);
+    ASSERT_TRUE(compose && waitFor([&] { return compose->composer() && compose->composer()->isVisible(); }));
+    compose_screens::ComposeViewController* composer = compose->composer();
+    QTest::keyClicks(composer->composeField(), QStringLiteral("Hello"));
+    QWidget* counter = nullptr;
+    for (auto* button : composer->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("275"))
+            counter = button;
+    ASSERT_NE(counter, nullptr) << "no counter shows 275";
+    EXPECT_EQ(nameOf(counter), "275 characters left");
+    composer->composeField()->clear(); // nothing to keep: the window closes without asking
+    closeScenesOpenedSince(shell, before);
 }
 
 // The settings window: every pane, and the columns editor it opens.

@@ -16,6 +16,9 @@
 #include "layout/MainViewController.h"
 #include "layout/SidebarViewController.h"
 
+#include "compose/AttachmentPickerController.h"
+#include "compose/AttachmentViewCell.h"
+#include "compose_screens/ComposeTextField.h"
 #include "compose_screens/ComposeViewController.h"
 #include "detail/LoadStatusDetailView.h"
 #include "detail/StatusDetailView.h"
@@ -40,6 +43,7 @@
 #include "timelines/PersistedTimelineController.h"
 #include "users/LoadUserProfileView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -48,6 +52,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -105,17 +110,26 @@ protected:
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), target->mapToGlobal(QPoint()));
         QApplication::sendEvent(target, &key);
     }
-    // In the menu that is open, Down to the first entry whose title starts with title, and Return.
+    // In the menu that is open, which the keyboard opened and so starts on its first entry, Down to
+    // the first entry whose title starts with title, and Return.
     static bool choose(const QString& title) {
         QMenu* menu = nullptr;
         if (!waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000))
             return false;
+        const auto first = [menu]() -> QAction* {
+            for (QAction* action : menu->actions())
+                if (action->isVisible() && action->isEnabled() && !action->isSeparator())
+                    return action;
+            return nullptr;
+        };
+        EXPECT_TRUE(waitFor([&] { return menu->activeAction() && menu->activeAction() == first(); }, 3000))
+            << "the menu a key opened has no current entry: the first Return would only highlight";
         for (int i = 0; i < 40; ++i) {
-            QTest::keyClick(menu, Qt::Key_Down);
             if (menu->activeAction() && menu->activeAction()->text().startsWith(title)) {
                 QTest::keyClick(menu, Qt::Key_Return);
                 return true;
             }
+            QTest::keyClick(menu, Qt::Key_Down);
         }
         QTest::keyClick(menu, Qt::Key_Escape);
         return false;
@@ -501,6 +515,50 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
         return QApplication::focusWidget() && composer->isAncestorOf(QApplication::focusWidget());
     })) << "the composer has not the focus";
     type(QStringLiteral("Written with keys alone"));
+
+    // The picture picker by keys: Tab reaches its tiles and shows which has the focus, the arrows
+    // move between them, Space picks one (its mark drawn, and said with the count), Return is Done;
+    // the composer then has the keyboard again, in its text.
+    QImage second(64, 48, QImage::Format_RGB32);
+    second.fill(QColor(0x99, 0x33, 0x66));
+    ASSERT_TRUE(second.save(QFileInfo(pictureFile).absolutePath() + QStringLiteral("/keyboard-second.png")));
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == composer->attachButton(); })) << "Tab does not reach Attach media";
+    ASSERT_TRUE(pressAndChoose(Qt::Key_Space, QStringLiteral("Pick Picture"))) << "the attach menu has no Pick Picture";
+    QPointer<compose::AttachmentPickerController> picker;
+    ASSERT_TRUE(waitFor([&] {
+        picker = composer->window()->findChild<compose::AttachmentPickerController*>();
+        return picker && picker->isVisible();
+    })) << "Pick Picture opened no picker";
+    activate(picker->window());
+    ASSERT_GE(picker->cells().size(), 2);
+    compose::AttachmentViewCell* firstTile = picker->cells()[0];
+    compose::AttachmentViewCell* secondTile = picker->cells()[1];
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == firstTile; })) << "Tab does not reach the picker's tiles";
+    const QColor tileRing = firstTile->palette().color(QPalette::Highlight);
+    const auto ringed = [&](QWidget* tile) {
+        QApplication::processEvents();
+        return testsupport::pixelsOfColour(tile->parentWidget()->grab(tile->geometry()).toImage(),
+                                           QRect(QPoint(), tile->size()), tileRing) > 0;
+    };
+    EXPECT_TRUE(ringed(firstTile)) << "the tile with the focus does not show it";
+    press(Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget(), secondTile) << "Right does not move to the next tile";
+    EXPECT_TRUE(secondTile->accessibleName().startsWith(QStringLiteral("Picture, ")))
+        << "the tile reads as " << secondTile->accessibleName().toStdString();
+    press(Qt::Key_Space);
+    EXPECT_TRUE(secondTile->isChecked() && secondTile->selectionMark()->isVisible()) << "Space did not pick the tile";
+    QAccessibleInterface* tileFace = QAccessible::queryAccessibleInterface(secondTile);
+    ASSERT_NE(tileFace, nullptr);
+    EXPECT_TRUE(tileFace->state().checked) << "the pick is not said";
+    EXPECT_EQ(tileFace->text(QAccessible::Description), QStringLiteral("1 selected"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !picker && composer->attachments().size() == 1; }))
+        << "Return did not close the picker with the picture";
+    EXPECT_TRUE(waitFor([&] {
+        return QApplication::activeWindow() == composer->window() &&
+               QApplication::focusWidget() == composer->composeField();
+    })) << "the composer has not the keyboard in its text after the picker";
+
     press(Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] {
         for (const QJsonValue& entry : service->requests())
