@@ -1,6 +1,7 @@
 #include "app/EventAlertView.h"
 
 #include "api/TwitterError.h"
+#include "model/Announcements.h"
 #include "model/Status.h"
 #include "platform/MainThread.h"
 #include "kit/Icons.h"
@@ -29,23 +30,26 @@ bool isText(const QVariant& value) {
 
 } // namespace
 
-EventObserver::EventObserver(EventAlertView* banner) : banner_(banner) {
+EventBannerListener::EventBannerListener(EventAlertView* banner) : banner_(banner) {
     auto& center = platform::NotificationCenter::defaultCenter();
+    using model::Announcements;
     for (const QString& name :
-         {kStatusPosted, kStatusUpdateError, kMuteFilterCreated, kMessageError, kGenericSuccess, kGenericError}) {
+         {Announcements::kStatusPosted, Announcements::kStatusUpdateError, Announcements::kMuteFilterCreated,
+          Announcements::kMessageError, Announcements::kSuccessNotification, Announcements::kErrorNotification}) {
         tokens_.push_back(center.addObserver(
             name, [this, name](const platform::Notification& notification) { handle(name, notification.userInfo); }));
     }
 }
 
-std::optional<EventAnnouncement> EventObserver::announcement(const QString& name, const QVariantMap& userInfo) {
-    if (name == kGenericSuccess || name == kGenericError) {
-        const QVariant message = userInfo.value(QStringLiteral("message"));
+std::optional<EventAnnouncement> EventBannerListener::announcement(const QString& name, const QVariantMap& userInfo) {
+    using model::Announcements;
+    if (name == Announcements::kSuccessNotification || name == Announcements::kErrorNotification) {
+        const QVariant message = userInfo.value(Announcements::kMessageKey);
         if (!isText(message))
             return std::nullopt;
-        return EventAnnouncement{message.toString(), name == kGenericSuccess};
+        return EventAnnouncement{message.toString(), name == Announcements::kSuccessNotification};
     }
-    if (name == kStatusPosted) {
+    if (name == Announcements::kStatusPosted) {
         const QVariant status = userInfo.value(QStringLiteral("status"));
         if (!status.isValid())
             return std::nullopt;
@@ -58,7 +62,7 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
             return std::nullopt;
         return EventAnnouncement{text.trimmed().isEmpty() ? QStringLiteral("Tweet posted") : text, true};
     }
-    if (name == kStatusUpdateError) {
+    if (name == Announcements::kStatusUpdateError) {
         const QVariant error = userInfo.value(QStringLiteral("error"));
         if (error.metaType() == QMetaType::fromType<std::shared_ptr<const api::TwitterError>>()) {
             if (const auto twitterError = error.value<std::shared_ptr<const api::TwitterError>>()) {
@@ -75,7 +79,7 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
                                      false};
         return EventAnnouncement{QStringLiteral("Cannot post tweet"), false};
     }
-    if (name == kMessageError) {
+    if (name == Announcements::kMessageError) {
         const QVariant text = userInfo.value(QStringLiteral("text"));
         if (isText(text))
             return EventAnnouncement{text.toString(), false};
@@ -84,7 +88,7 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
             return EventAnnouncement{QStringLiteral("Cannot send message"), false};
         return std::nullopt;
     }
-    if (name == kMuteFilterCreated) {
+    if (name == Announcements::kMuteFilterCreated) {
         const QVariant user = userInfo.value(QStringLiteral("user"));
         if (!isText(user))
             return std::nullopt;
@@ -93,11 +97,11 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
     return std::nullopt;
 }
 
-QVariant EventObserver::errorValue(const api::TwitterError& error) {
+QVariant EventBannerListener::errorValue(const api::TwitterError& error) {
     return QVariant::fromValue(std::make_shared<const api::TwitterError>(error));
 }
 
-void EventObserver::handle(const QString& name, const QVariantMap& userInfo) {
+void EventBannerListener::handle(const QString& name, const QVariantMap& userInfo) {
     const std::optional<EventAnnouncement> announced = announcement(name, userInfo);
     if (!announced)
         return;
@@ -115,13 +119,13 @@ EventAlertView::EventAlertView(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Announcement"));
     connect(this, &QAbstractButton::clicked, this, &EventAlertView::hideAlert);
-    eventObserver_ = std::make_unique<EventObserver>(this);
+    listener_ = std::make_unique<EventBannerListener>(this);
     registerForThemeChanges();
 }
 
 EventAlertView::~EventAlertView() {
     // Ends the observation before the banner's fields go.
-    eventObserver_.reset();
+    listener_.reset();
 }
 
 void EventAlertView::show(const QString& message, const QColor& color, const QString& iconName) {

@@ -35,18 +35,12 @@ struct EventAnnouncement {
     bool operator==(const EventAnnouncement&) const = default;
 };
 
-// Listens on the default notification centre for the six announcements of user actions and has
-// its banner show them. Each banner owns one, so every banner shows every announcement.
-class EventObserver {
+// Listens on the default notification centre for the six announcements of user actions
+// (model::Announcements) and has its banner show them. Each banner owns one, so every banner shows
+// every announcement.
+class EventBannerListener {
 public:
-    static inline const QString kStatusPosted = QStringLiteral("statusPosted");
-    static inline const QString kStatusUpdateError = QStringLiteral("statusUpdateError");
-    static inline const QString kMuteFilterCreated = QStringLiteral("MuteFilterCreated");
-    static inline const QString kMessageError = QStringLiteral("ConversationViewController_messageError");
-    static inline const QString kGenericSuccess = QStringLiteral("EventObserver_success");
-    static inline const QString kGenericError = QStringLiteral("EventObserver_error");
-
-    explicit EventObserver(EventAlertView* banner);
+    explicit EventBannerListener(EventAlertView* banner);
 
     // The "error" value of "statusUpdateError" for a failure of the service.
     static QVariant errorValue(const api::TwitterError& error);
@@ -113,7 +107,7 @@ private:
     QColor background_;
     QString iconName_;
     platform::Timer hideTimer_;
-    std::unique_ptr<EventObserver> eventObserver_;
+    std::unique_ptr<EventBannerListener> listener_;
 };
 
 } // namespace nuvra::app

@@ -1,4 +1,5 @@
 #include "compose/StatusUpdate.h"
+#include "model/Announcements.h"
 
 #include "app/EventAlertView.h"
 #include "compose/MediaPreparation.h"
@@ -15,8 +16,6 @@
 #include <QMutex>
 
 namespace nuvra::compose {
-
-using app::EventObserver;
 
 // The state one post shares between its uploads' completions.
 struct StatusUpdate::Work {
@@ -103,7 +102,7 @@ void StatusUpdate::uploadsEnded(const std::shared_ptr<Work>& work) {
             if (const auto status = model::Status::fromJson(reply, self->accountId_))
                 info.insert(QStringLiteral("status"), QVariant::fromValue(*status));
             self->finish(work);
-            platform::NotificationCenter::defaultCenter().post(EventObserver::kStatusPosted, nullptr, info);
+            model::Announcements::post(model::Announcements::kStatusPosted, info);
         },
         [self, work](const api::RequestError& error) {
             self->fail(work, QObject::tr("the service refused it"), error);
@@ -117,8 +116,8 @@ void StatusUpdate::fail(const std::shared_ptr<Work>& work, const QString& step,
     finish(work);
     QVariantMap info{{QStringLiteral("failure"), step}};
     if (error && error->twitterError())
-        info.insert(QStringLiteral("error"), EventObserver::errorValue(*error->twitterError()));
-    platform::NotificationCenter::defaultCenter().post(EventObserver::kStatusUpdateError, nullptr, info);
+        info.insert(QStringLiteral("error"), app::EventBannerListener::errorValue(*error->twitterError()));
+    model::Announcements::post(model::Announcements::kStatusUpdateError, info);
 }
 
 void StatusUpdate::finish(const std::shared_ptr<Work>& work) {

@@ -1,5 +1,6 @@
 // The composer's attachments: adding, removing, the attach menu and the pickers.
 #include "compose/AttachmentFiles.h"
+#include "model/Announcements.h"
 #include "compose/AttachmentPickerController.h"
 #include "compose/CameraCapture.h"
 #include "compose/VideoExport.h"
@@ -65,8 +66,7 @@ void ComposeViewController::addRemoteGif(const QUrl& url) {
         if (!file) {
             attachments_.removeAt(index);
             attachmentsDidChange();
-            platform::NotificationCenter::defaultCenter().post(
-                app::EventObserver::kGenericError, nullptr, {{QStringLiteral("message"), tr("Cannot load the GIF")}});
+            model::Announcements::postError(tr("Cannot load the GIF"));
             return;
         }
         attachments_[index].url = *file;
@@ -154,8 +154,7 @@ void ComposeViewController::addReceivedFiles(const QStringList& paths) {
                 refusal = tr("Cannot attach %1: the file cannot be read").arg(name);
         }
         if (!refusal.isEmpty())
-            platform::NotificationCenter::defaultCenter().post(app::EventObserver::kGenericError, nullptr,
-                                                               {{QStringLiteral("message"), refusal}});
+            model::Announcements::postError(refusal);
     }
 }
 

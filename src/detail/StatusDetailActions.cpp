@@ -8,7 +8,7 @@
 #include "detail/ClientSource.h"
 #include "kit/Alerts.h"
 #include "kit/Icons.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/LogCategories.h"
 #include "settings/MuteActions.h"
 #include "store/Realm.h"
@@ -152,7 +152,7 @@ void StatusDetailView::toggle(settings::StatusAction action, const model::Status
         if (fromScreenAccount)
             if (status::CounterButton* shown = button())
                 shown->setHighlighted(was);
-        model::EventObserver::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
+        model::Announcements::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
                                             .arg(timelines::actionFailureReason(error)));
     };
     if (like)
@@ -201,7 +201,7 @@ void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& 
                                   toggle(action, theirs->shownStatus(), acting, false);
                           }),
         [action](const api::RequestError& error) {
-            model::EventObserver::postError((action == settings::StatusAction::like ? tr("Could not like the tweet: %1")
+            model::Announcements::postError((action == settings::StatusAction::like ? tr("Could not like the tweet: %1")
                                                                                     : tr("Could not retweet: %1"))
                                                 .arg(timelines::actionFailureReason(error)));
         });
@@ -306,11 +306,11 @@ void StatusDetailView::reportSpam(const QString& userId, const QString& screenNa
 }
 
 void StatusDetailView::reportSpamSucceeded(const QString& screenName) {
-    model::EventObserver::postSuccess(tr("@%1 reported as spam").arg(screenName));
+    model::Announcements::postSuccess(tr("@%1 reported as spam").arg(screenName));
 }
 
 void StatusDetailView::reportSpamFailed(const QString& screenName) {
-    model::EventObserver::postError(tr("Cannot report @%1").arg(screenName));
+    model::Announcements::postError(tr("Cannot report @%1").arg(screenName));
 }
 
 // The shown status is the author's own (for a retweet of it, the status it carries): that is the
@@ -325,7 +325,7 @@ void StatusDetailView::deleteStatus() {
                 qCWarning(lcDetail) << "the deleted tweet stays in the store:" << error->message;
         },
         [](const api::RequestError& error) {
-            model::EventObserver::postError(
+            model::Announcements::postError(
                 tr("Could not delete the tweet: %1").arg(timelines::actionFailureReason(error)));
         });
 }

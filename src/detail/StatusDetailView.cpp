@@ -5,7 +5,7 @@
 #include "detail/ReplyDiscovery.h"
 #include "kit/NavigationItem.h"
 #include "kit/NavigationStack.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -97,7 +97,7 @@ void StatusDetailView::viewDidLoad() {
          .finished = [this] { didFinishReplies(); },
          .failed =
              [](const api::RequestError& error) {
-                 model::EventObserver::postError(tr("Could not load all replies: %1").arg(error.description()));
+                 model::Announcements::postError(tr("Could not load all replies: %1").arg(error.description()));
              }},
         this);
     discovery_->start();
@@ -148,7 +148,7 @@ void StatusDetailView::loadInReplyTo(const QString& parentId, std::vector<model:
             qCInfo(lcDetail) << "the chain above the tweet ends here:" << error.description();
             // A deleted or hidden tweet ends a chain as it is; any other failure is shown.
             if (!LoadStatusDetailView::meansNotAvailable(error))
-                model::EventObserver::postError(
+                model::Announcements::postError(
                     tr("Could not load the tweets this one replies to: %1").arg(error.description()));
             didLoadInReplyTo(collected);
         }));

@@ -1,7 +1,7 @@
 #include "layout/BrowserChoice.h"
 
 #include "layout/LinkRules.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "settings/Default.h"
 
 #include <QDesktopServices>
@@ -46,7 +46,7 @@ LinkLauncher desktopLauncher() {
 bool openWithDesktopOrSay(const LinkLauncher& launcher, const QUrl& url) {
     if (launcher.openWithDesktop(url))
         return true;
-    model::EventObserver::postError(QObject::tr("Cannot open the link: no web browser was found"));
+    model::Announcements::postError(QObject::tr("Cannot open the link: no web browser was found"));
     return false;
 }
 

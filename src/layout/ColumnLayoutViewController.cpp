@@ -81,7 +81,7 @@ ColumnLayoutViewController::ColumnLayoutViewController(const model::Account& acc
         QString(status::StatusTableViewCell::kLayoutChangeNotification), nullptr, platform::DispatchQueue::main(),
         platform::guarded(this, [this](const platform::Notification&) { rebuildColumns(false); })));
     observations_.push_back(center.addObserver(
-        QStringLiteral("show-tweet"),
+        QString(kShowTweetNotification),
         platform::guarded(this, [this](const platform::Notification& notification) { showTweet(notification); })));
     qApp->installEventFilter(this);
     registerForThemeChanges();

@@ -19,6 +19,12 @@ inline constexpr QLatin1StringView kColumnSizeChangeNotification = settings_scre
 // "showTabLabels" changed.
 inline constexpr QLatin1StringView kTabsAppearanceChangeNotification{"tabsAppearanceChange"};
 
+// Opens a status where the window shows it: {"id": the status's id, "column": where it is, when
+// known (see showTweetColumnNames)}.
+inline constexpr QLatin1StringView kShowTweetNotification{"show-tweet"};
+// Opens a user's profile: {"screen_name": …}.
+inline constexpr QLatin1StringView kShowProfileNotification{"show-profile"};
+
 // Whether the "column" of a "show-tweet" names this stored column: a ColumnType (a list's names
 // its list) or the number its kind is stored under.
 inline bool showTweetColumnNames(const QVariant& column, const model::Column& stored) {

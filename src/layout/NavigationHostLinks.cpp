@@ -6,7 +6,7 @@
 #include "layout/LinkRules.h"
 #include "layout/SaveFileChooser.h"
 #include "model/Bookmark.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "settings/MuteActions.h"
 #include "store/Realm.h"
 #include "timelines/BookmarkStore.h"
@@ -152,7 +152,7 @@ void NavigationHost::addBookmark(const QUrl& url) {
     const QString address = url.toString(QUrl::FullyEncoded);
     const store::RealmRef realm = store::Realm::openDefault();
     if (realm && model::Bookmark::existsForUrl(*realm, account().id(), address)) {
-        model::EventObserver::postSuccess(QObject::tr("Bookmarked"));
+        model::Announcements::postSuccess(QObject::tr("Bookmarked"));
         return;
     }
     timelines::bookmarks::addLink(account().id(), url);

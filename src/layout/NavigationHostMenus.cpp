@@ -9,7 +9,7 @@
 #include "platform/Guarded.h"
 #include "model/Blocking.h"
 #include "model/Bookmark.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "kit/Icons.h"
 #include "platform/FileCopy.h"
 #include "settings/MuteActions.h"
@@ -262,7 +262,7 @@ void NavigationHost::translate(const model::Status& status) {
 void NavigationHost::addBookmark(const model::Status& status) {
     const store::RealmRef realm = store::Realm::openDefault();
     if (realm && model::Bookmark::existsForStatus(*realm, account().id(), status.id())) {
-        model::EventObserver::postSuccess(QObject::tr("Bookmarked"));
+        model::Announcements::postSuccess(QObject::tr("Bookmarked"));
         return;
     }
     timelines::bookmarks::addStatus(account().id(), status);
@@ -282,7 +282,7 @@ void NavigationHost::exportFile(const QString& path) {
         return;
     // The chooser has asked before a file is replaced.
     if (const std::optional<QString> failure = platform::copyReplacing(path, target))
-        model::EventObserver::postError(QObject::tr("Could not export the video: %1").arg(*failure));
+        model::Announcements::postError(QObject::tr("Could not export the video: %1").arg(*failure));
 }
 
 } // namespace nuvra::layout

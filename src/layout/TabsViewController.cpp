@@ -1,4 +1,5 @@
 #include "layout/TabsViewController.h"
+#include "app/TabBarNotifications.h"
 
 #include "layout/LayoutNotifications.h"
 
@@ -24,11 +25,6 @@
 namespace nuvra::layout {
 
 namespace {
-
-const QString kShowTweetNotification = QStringLiteral("show-tweet");
-const QString kShowProfileNotification = QStringLiteral("show-profile");
-const QString kHideTabBarSeparatorNotification = QStringLiteral("hideTabBarSeparator");
-const QString kShowTabBarSeparatorNotification = QStringLiteral("showTabBarSeparator");
 
 // The screen's name as the routes know it: its class's without namespace.
 QString screenName(const QWidget* screen) {
@@ -87,16 +83,16 @@ TabsViewController::TabsViewController(const model::Account& account, QWidget* p
     }
     auto& center = platform::NotificationCenter::defaultCenter();
     observations_.push_back(
-        center.addObserver(kShowTweetNotification,
+        center.addObserver(QString(kShowTweetNotification),
                            platform::guarded(this, [this](const platform::Notification& note) { openStatus(note); })));
     observations_.push_back(
-        center.addObserver(kShowProfileNotification,
+        center.addObserver(QString(kShowProfileNotification),
                            platform::guarded(this, [this](const platform::Notification& note) { openProfile(note); })));
     observations_.push_back(center.addObserver(
-        kHideTabBarSeparatorNotification,
+        QString(app::kHideTabBarSeparatorNotification),
         platform::guarded(this, [this](const platform::Notification&) { tabBarSeparator_->hide(); })));
     observations_.push_back(center.addObserver(
-        kShowTabBarSeparatorNotification,
+        QString(app::kShowTabBarSeparatorNotification),
         platform::guarded(this, [this](const platform::Notification&) { tabBarSeparator_->show(); })));
     registerForThemeChanges();
 }

@@ -1,4 +1,5 @@
 #include "messages/ConversationViewController.h"
+#include "app/TabBarNotifications.h"
 
 #include "kit/FocusRing.h"
 #include "kit/Icons.h"
@@ -67,7 +68,7 @@ ConversationViewController::~ConversationViewController() {
 void ConversationViewController::postTabBarSeparator(bool hidden) {
     tabBarSeparatorHidden_ = hidden;
     platform::NotificationCenter::defaultCenter().post(
-        hidden ? QStringLiteral("hideTabBarSeparator") : QStringLiteral("showTabBarSeparator"), nullptr, {});
+        QString(hidden ? app::kHideTabBarSeparatorNotification : app::kShowTabBarSeparatorNotification), nullptr, {});
 }
 
 void ConversationViewController::markRead(bool receivedOnly) {

@@ -1,5 +1,6 @@
 // The one attachment of a message: the attach menu, its sources and the preview.
 #include "messages/ConversationViewController.h"
+#include "model/Announcements.h"
 
 #include "compose/AttachmentFiles.h"
 #include "compose/GifDownload.h"
@@ -55,8 +56,7 @@ void ConversationViewController::showGifSearch() {
 void ConversationViewController::attachRemoteGif(const QUrl& url) {
     compose::downloadGif(url, this, [this](const std::optional<QUrl>& file) {
         if (!file) {
-            platform::NotificationCenter::defaultCenter().post(
-                app::EventObserver::kGenericError, nullptr, {{QStringLiteral("message"), tr("Cannot load the GIF")}});
+            model::Announcements::postError(tr("Cannot load the GIF"));
             return;
         }
         // A file picked while the GIF loaded is the attachment now.

@@ -1,4 +1,5 @@
 #include "messages/MessageUpdate.h"
+#include "model/Announcements.h"
 
 #include "app/EventAlertView.h"
 #include "compose/MediaPreparation.h"
@@ -159,8 +160,7 @@ void MessageUpdate::finish(const std::shared_ptr<Work>& work, Outcome outcome,
     if (work->completion)
         std::exchange(work->completion, {})(outcome);
     if (bannerText)
-        platform::NotificationCenter::defaultCenter().post(app::EventObserver::kMessageError, nullptr,
-                                                           {{QStringLiteral("text"), *bannerText}});
+        model::Announcements::post(model::Announcements::kMessageError, {{QStringLiteral("text"), *bannerText}});
 }
 
 } // namespace nuvra::messages

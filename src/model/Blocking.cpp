@@ -3,7 +3,7 @@
 #include "api/TwitterClient.h"
 #include "model/AccountClient.h"
 #include "model/AccountRows.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "model/StoreAccess.h"
 #include "platform/DispatchQueue.h"
 
@@ -60,7 +60,7 @@ void Blocking::unblock(const User& user, const Account& account, Completion comp
 
 void Blocking::didBlock(const QString& screenName, const QString& userId, const QString& accountId,
                         const Completion& completion) {
-    EventObserver::postSuccess(QStringLiteral("@%1 blocked").arg(screenName));
+    Announcements::postSuccess(QStringLiteral("@%1 blocked").arg(screenName));
     if (const store::RealmRef realm = openStore())
         writeOrLog(*realm, "the blocked user", [&] { realm->add(BlockedUser::make(accountId, userId).object()); });
     purgeStatuses(userId, accountId);
@@ -69,12 +69,12 @@ void Blocking::didBlock(const QString& screenName, const QString& userId, const 
 }
 
 void Blocking::blockFailed(const QString& screenName) {
-    EventObserver::postError(QStringLiteral("Cannot block @%1").arg(screenName));
+    Announcements::postError(QStringLiteral("Cannot block @%1").arg(screenName));
 }
 
 void Blocking::didUnblock(const QString& screenName, const QString& userId, const QString& accountId,
                           const Completion& completion) {
-    EventObserver::postSuccess(QStringLiteral("@%1 unblocked").arg(screenName));
+    Announcements::postSuccess(QStringLiteral("@%1 unblocked").arg(screenName));
     if (const store::RealmRef realm = openStore())
         writeOrLog(*realm, "the unblocked user", [&] { realm->remove(blockedRows(*realm, accountId, userId)); });
     if (completion)
@@ -82,7 +82,7 @@ void Blocking::didUnblock(const QString& screenName, const QString& userId, cons
 }
 
 void Blocking::unblockFailed(const QString& screenName) {
-    EventObserver::postError(QStringLiteral("Cannot unblock @%1").arg(screenName));
+    Announcements::postError(QStringLiteral("Cannot unblock @%1").arg(screenName));
 }
 
 void Blocking::purgeStatuses(const QString& userId, const QString& accountId, std::function<void()> done) {

@@ -3,7 +3,7 @@
 #include "api/TwitterClient.h"
 #include "model/Account.h"
 #include "model/AccountClient.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "model/StatusUpdateDraft.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LogCategories.h"
@@ -137,8 +137,7 @@ void runInBackground(const char* what, std::function<MaybeError()> work, QVarian
                 return;
             }
             if (!announcement.isEmpty())
-                platform::NotificationCenter::defaultCenter().post(MuteActions::kMuteFilterCreated, nullptr,
-                                                                   announcement);
+                model::Announcements::post(model::Announcements::kMuteFilterCreated, announcement);
         });
 }
 
@@ -195,7 +194,7 @@ void muteUser(const QString& accountId, const QString& userId, const QString& sc
 
 void muteUser(const nuvra::model::Account& account, const QString& userId, const QString& screenName) {
     const auto refused = [screenName](const QString& why) {
-        nuvra::model::EventObserver::postError(QObject::tr("Could not mute @%1: %2").arg(screenName, why));
+        nuvra::model::Announcements::postError(QObject::tr("Could not mute @%1: %2").arg(screenName, why));
     };
     const std::shared_ptr<api::TwitterClient> client = nuvra::model::accountClient(account);
     if (!client) {

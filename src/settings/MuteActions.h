@@ -17,10 +17,10 @@ namespace nuvra::settings {
 // drafts are kept: they are the user's own saved things, not timeline rows.
 namespace MuteActions {
 
-// Posted after a user, hashtag or keyword filter was stored and the purge done, on the queue that
-// did the work (no object). User info: "user" = screen name, "hashtag" = the tag as passed
-// (without "#"), or "keyword" = the keyword. Muting a client posts nothing.
-inline constexpr QLatin1StringView kMuteFilterCreated{"MuteFilterCreated"};
+// After a user, hashtag or keyword filter was stored and the purge done, model::Announcements'
+// "MuteFilterCreated" is posted on the queue that did the work. User info: "user" = screen name,
+// "hashtag" = the tag as passed (without "#"), or "keyword" = the keyword. Muting a client posts
+// nothing.
 
 // Called from the main thread; each returns at once and does its store work on the global queue of
 // user-initiated priority, with its own handle on the default store. A store failure stops the

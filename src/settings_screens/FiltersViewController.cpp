@@ -1,4 +1,5 @@
 #include "settings_screens/FiltersViewController.h"
+#include "model/Announcements.h"
 
 #include "app/EventAlertView.h"
 #include "kit/Alerts.h"
@@ -272,9 +273,7 @@ void FiltersViewController::deleteRow(kit::IndexPath path) {
     const QString screenName = filter.userScreenName();
     const auto client = model::storedAccountClient(accountId_);
     const auto failed = [screenName](const QString& why) {
-        platform::NotificationCenter::defaultCenter().post(
-            app::EventObserver::kGenericError, nullptr,
-            {{QStringLiteral("message"), tr("Could not unmute @%1: %2").arg(screenName, why)}});
+        model::Announcements::postError(tr("Could not unmute @%1: %2").arg(screenName, why));
     };
     if (!client) {
         failed(tr("the account cannot sign in"));

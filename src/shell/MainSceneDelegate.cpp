@@ -2,6 +2,7 @@
 
 #include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/FloatingNavigationViewController.h"
+#include "layout/LayoutNotifications.h"
 
 #include "app/SceneOpeners.h"
 #include "app/SystemAppearance.h"
@@ -20,7 +21,7 @@
 #include "model/AppGroupExport.h"
 #include "model/ColumnType.h"
 #include "model/DataTrim.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "model/StoreAccess.h"
 #include "platform/CloudKeyValueStore.h"
 #include "platform/DispatchQueue.h"
@@ -348,7 +349,7 @@ void MainSceneDelegate::leaveRemovedAccount(const QString& removedId) {
 
 void MainSceneDelegate::loginDidFail(const QString& reason) {
     if (!reason.isEmpty())
-        model::EventObserver::postError(reason);
+        model::Announcements::postError(reason);
 }
 
 void MainSceneDelegate::loginDidFindExistingAccount(const Account& account) {
@@ -390,13 +391,13 @@ void MainSceneDelegate::handle(const QUrl& url) {
     } else if (host == QLatin1String("tweet")) {
         if (const auto id = queryValue(url, QStringLiteral("id"))) {
             dismissPresented();
-            platform::NotificationCenter::defaultCenter().post(kShowTweetNotification, nullptr,
+            platform::NotificationCenter::defaultCenter().post(QString(layout::kShowTweetNotification), nullptr,
                                                                {{QStringLiteral("id"), *id}});
         }
     } else if (host == QLatin1String("profile")) {
         if (const auto name = queryValue(url, QStringLiteral("screen_name"))) {
             dismissPresented();
-            platform::NotificationCenter::defaultCenter().post(kShowProfileNotification, nullptr,
+            platform::NotificationCenter::defaultCenter().post(QString(layout::kShowProfileNotification), nullptr,
                                                                {{QStringLiteral("screen_name"), *name}});
         }
     }
@@ -408,7 +409,7 @@ void MainSceneDelegate::showTweet(const model::ColumnType& column, const QUrl& u
         return;
     dismissPresented();
     platform::NotificationCenter::defaultCenter().post(
-        kShowTweetNotification, nullptr,
+        QString(layout::kShowTweetNotification), nullptr,
         {{QStringLiteral("id"), *id}, {QStringLiteral("column"), QVariant::fromValue(column)}});
 }
 

@@ -1,6 +1,6 @@
 #include "shell/StoreRecovery.h"
 
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "model/StoreConfiguration.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -170,7 +170,7 @@ FaultWatch& faultWatch() {
 void handleFault(const std::shared_ptr<const StoreFaultActions>& actions, const QString& path,
                  const store::StoreError& error) {
     if (error.fault() == store::StoreError::Fault::DiskFull) {
-        model::EventObserver::postError(QStringLiteral("Cannot save: the disk is full"));
+        model::Announcements::postError(QStringLiteral("Cannot save: the disk is full"));
         return;
     }
     {

@@ -1,7 +1,7 @@
 #include "status/StatusRowRouter.h"
 
 #include "kit/PreviewMenu.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/MainThread.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/FailureMessage.h"
@@ -210,7 +210,7 @@ void StatusRowRouter::toggle(kit::IndexPath path, const model::Status& rowStatus
     };
     auto failure = [cellShowing, setMark, was, like](const api::RequestError& error) {
         setMark(cellShowing(), was);
-        model::EventObserver::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
+        model::Announcements::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
                                             .arg(timelines::actionFailureReason(error)));
     };
     const timelines::TimelineAccount account = timelines::TimelineAccount::of(account_);

@@ -2,7 +2,7 @@
 
 #include "app/ColumnNotifications.h"
 #include "model/Column.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -187,7 +187,7 @@ void SearchResultView::addAsColumn() {
     }
     platform::NotificationCenter::defaultCenter().post(QString(app::kColumnsUpdatedNotification), this,
                                                        {{QString(app::kAddedColumnAccountKey), account_.id()}});
-    model::EventObserver::postSuccess(tr("Column added"));
+    model::Announcements::postSuccess(tr("Column added"));
     kit::NavigationItem::of(this)->setRightItems({});
     if (QToolButton* button = moreButton_) {
         moreButton_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "api/TwitterClient.h"
 #include "model/AccountRows.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "status/WeakDelegate.h"
@@ -130,7 +130,7 @@ void TwitterListView::setFollowing(bool following) {
     // The stored list keeps what the service holds, so the menu offers the same action again.
     auto failure = [listId = listId_, following, name = list().name()](const api::RequestError& error) {
         qCInfo(lcTimelines) << "following the list" << listId << "did not change:" << error.description();
-        model::EventObserver::postError(following ? tr("Cannot follow %1").arg(name)
+        model::Announcements::postError(following ? tr("Cannot follow %1").arg(name)
                                                   : tr("Cannot unfollow %1").arg(name));
     };
     const api::TwitterClient::ListAction action =

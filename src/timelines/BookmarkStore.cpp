@@ -1,6 +1,6 @@
 #include "timelines/BookmarkStore.h"
 
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
@@ -18,7 +18,7 @@ store::MaybeError add(const model::Bookmark& bookmark) {
         return openError;
     const store::MaybeError error = realm->safeWrite([&] { realm->add(bookmark.object()); });
     if (!error)
-        model::EventObserver::postSuccess(QStringLiteral("Bookmarked"));
+        model::Announcements::postSuccess(QStringLiteral("Bookmarked"));
     return error;
 }
 

@@ -1,7 +1,7 @@
 #include "timelines/SearchResultController.h"
 
 #include "model/Account.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
@@ -120,7 +120,7 @@ void SearchResultController::load() {
                 if (TimelineListView* view = self->view_.get())
                     view->reload(false);
                 if (!cancelled)
-                    model::EventObserver::postError(QStringLiteral("The search could not be loaded."));
+                    model::Announcements::postError(QStringLiteral("The search could not be loaded."));
             });
         });
 }

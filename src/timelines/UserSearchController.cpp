@@ -1,6 +1,6 @@
 #include "timelines/UserSearchController.h"
 
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "timelines/FailureMessage.h"
@@ -51,7 +51,7 @@ void UserSearchController::request() {
             if (error.isCancellation())
                 return;
             platform::runOnMainNowOrLater([weak, message = failureMessage(error)] {
-                model::EventObserver::postError(QStringLiteral("The people search could not be loaded."));
+                model::Announcements::postError(QStringLiteral("The people search could not be loaded."));
                 if (const auto self = weak.lock())
                     if (UserListDisplay* view = self->view_.get())
                         view->loadFailed(message);

@@ -5,7 +5,7 @@
 #include "compose/CameraViewController.h"
 #include "kit/GrowingTextEdit.h"
 #include "kit/LocalImageDataLoader.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/DispatchQueue.h"
 #include "platform/BackgroundTasks.h"
 #include "platform/Guarded.h"
@@ -181,7 +181,7 @@ compose::CameraViewController* EditProfileViewController::openCamera(Picture pic
 }
 
 void EditProfileViewController::uploadPictureFile(Picture picture, const QString& path) {
-    const auto unreadable = [] { model::EventObserver::postError(tr("Cannot read the picture")); };
+    const auto unreadable = [] { model::Announcements::postError(tr("Cannot read the picture")); };
     if (!pictureFiles_)
         pictureFiles_ = std::make_shared<kit::LocalImageDataLoader>(QString());
     if (!pictureFiles_->allowPickedFile(path)) {
@@ -250,7 +250,7 @@ void EditProfileViewController::uploadPicture(Picture picture, const QImage& ima
         platform::BackgroundTasks::begin(QStringLiteral("profile-picture-task"));
     const auto failed = [task, showStored =
                                    platform::guarded(this, [this] { showStoredPictures(); })](const QString& message) {
-        model::EventObserver::postError(message);
+        model::Announcements::postError(message);
         showStored();
         platform::BackgroundTasks::end(task);
     };

@@ -3,7 +3,7 @@
 #include "api/TwitterClient.h"
 #include "model/AccountRows.h"
 #include "model/AccountSync.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/LogCategories.h"
 #include "status/SimpleTableViewCell.h"
 #include "store/Realm.h"
@@ -55,7 +55,7 @@ ManageUserListsViewController::ManageUserListsViewController(const model::Accoun
                           }),
         platform::guarded(this, [this](const api::RequestError& error) {
             qCInfo(lcUsers) << "list memberships failed:" << error.description();
-            model::EventObserver::postError(tr("Cannot load the lists of @%1").arg(user_.screenName()));
+            model::Announcements::postError(tr("Cannot load the lists of @%1").arg(user_.screenName()));
         }));
     // The own lists are stored whether or not the sheet is still open.
     client->fetchLists(
@@ -149,7 +149,7 @@ void ManageUserListsViewController::save() {
             listId, user_.id(), [answered](const api::JSON&, const api::HTTPResponse&) { answered(); },
             [answered, screenName, name = names.value(listId)](const api::RequestError& error) {
                 qCInfo(lcUsers) << "adding to a list failed:" << error.description();
-                model::EventObserver::postError(tr("Cannot add @%1 to %2").arg(screenName, name));
+                model::Announcements::postError(tr("Cannot add @%1 to %2").arg(screenName, name));
                 answered();
             });
     for (const QString& listId : removed)
@@ -157,7 +157,7 @@ void ManageUserListsViewController::save() {
             listId, user_.id(), [answered](const api::JSON&, const api::HTTPResponse&) { answered(); },
             [answered, screenName, name = names.value(listId)](const api::RequestError& error) {
                 qCInfo(lcUsers) << "removing from a list failed:" << error.description();
-                model::EventObserver::postError(tr("Cannot remove @%1 from %2").arg(screenName, name));
+                model::Announcements::postError(tr("Cannot remove @%1 from %2").arg(screenName, name));
                 answered();
             });
 }

@@ -2,7 +2,7 @@
 
 #include "api/TwitterClient.h"
 #include "model/Blocking.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -332,7 +332,7 @@ void UserProfileController::toggleFollowStatus() {
         qCInfo(lcUsers) << "follow change failed:" << error.description();
         self->followPending_ = false;
         self->refreshButton();
-        model::EventObserver::postError(follow ? tr("Cannot follow @%1").arg(screenName)
+        model::Announcements::postError(follow ? tr("Cannot follow @%1").arg(screenName)
                                                : tr("Cannot unfollow @%1").arg(screenName));
     };
     const std::shared_ptr<api::TwitterClient> client = timelineAccount_.clientOrUnavailable();
@@ -351,13 +351,13 @@ void UserProfileController::toggleRetweets() {
     timelineAccount_.clientOrUnavailable()->setWantsRetweets(
         user_.id(), !old,
         [old](const api::JSON&, const api::HTTPResponse&) {
-            model::EventObserver::postSuccess(old ? tr("Retweets turned off") : tr("Retweets turned on"));
+            model::Announcements::postSuccess(old ? tr("Retweets turned off") : tr("Retweets turned on"));
         },
         [weak, old, screenName](const api::RequestError& error) {
             qCInfo(lcUsers) << "retweets change failed:" << error.description();
             if (const auto self = weak.lock())
                 static_cast<UserProfileController*>(self.get())->wantRetweets_ = old;
-            model::EventObserver::postError(old ? tr("Cannot turn off retweets from @%1").arg(screenName)
+            model::Announcements::postError(old ? tr("Cannot turn off retweets from @%1").arg(screenName)
                                                 : tr("Cannot turn on retweets from @%1").arg(screenName));
         });
 }
@@ -376,7 +376,7 @@ void UserProfileController::mute() {
         },
         [screenName](const api::RequestError& error) {
             qCInfo(lcUsers) << "mute failed:" << error.description();
-            model::EventObserver::postError(tr("Cannot mute @%1").arg(screenName));
+            model::Announcements::postError(tr("Cannot mute @%1").arg(screenName));
         });
 }
 

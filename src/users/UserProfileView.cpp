@@ -8,7 +8,7 @@
 #include "kit/Motion.h"
 #include "kit/PaletteColors.h"
 #include "kit/PlainTextLabel.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "status/SimpleTableViewCell.h"
@@ -565,11 +565,11 @@ void UserProfileView::reportSpam() {
     timelines::TimelineAccount::of(account_).clientOrUnavailable()->reportSpam(
         user.id(),
         [screenName](const api::JSON&, const api::HTTPResponse&) {
-            model::EventObserver::postSuccess(tr("@%1 reported as spam").arg(screenName));
+            model::Announcements::postSuccess(tr("@%1 reported as spam").arg(screenName));
         },
         [screenName](const api::RequestError& error) {
             qCInfo(lcUsers) << "spam report failed:" << error.description();
-            model::EventObserver::postError(tr("Cannot report @%1").arg(screenName));
+            model::Announcements::postError(tr("Cannot report @%1").arg(screenName));
         });
 }
 
@@ -606,10 +606,6 @@ void UserProfileView::onTextSizeChange(double size) {
     layoutHeader();
     table_->reloadData();
 }
-
-} // namespace nuvra::users
-
-namespace nuvra::users {
 
 QWidget* UserProfileView::showListMemberships() {
     auto* sheet = new QDialog(this);

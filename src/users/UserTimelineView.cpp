@@ -1,7 +1,7 @@
 #include "users/UserTimelineView.h"
 
 #include "kit/NavigationItem.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/MainThread.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/TimelineAccount.h"
@@ -96,7 +96,7 @@ void UserTimelineView::scrollToRow(int row) {
 void UserTimelineView::loadFailed(const QString& message) {
     if (delivered_ && controller_->count() > 0) {
         embed(table_);
-        model::EventObserver::postError(tr("Cannot load more tweets"));
+        model::Announcements::postError(tr("Cannot load more tweets"));
         return;
     }
     showError(message);

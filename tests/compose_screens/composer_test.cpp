@@ -1,4 +1,5 @@
 #include "ComposerFixture.h"
+#include "model/Announcements.h"
 #include "support/DrawnContrast.h"
 
 #include "app/EventAlertView.h"
@@ -577,7 +578,7 @@ TEST_F(ComposerTest, FilesDroppedOrPastedOnTheTextAreAttachedOrRefusedAndNeverBe
             ComposeViewController* composer = open(QStringLiteral("A picture for you"));
             QStringList messages;
             const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
-                app::EventObserver::kGenericError, [&messages](const platform::Notification& notification) {
+                model::Announcements::kErrorNotification, [&messages](const platform::Notification& notification) {
                     messages.append(notification.userInfo.value(QStringLiteral("message")).toString());
                 });
             composer->composeField()->moveCursor(QTextCursor::End);

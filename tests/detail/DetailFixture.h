@@ -9,7 +9,7 @@
 #include "detail/LoadStatusDetailView.h"
 #include "detail/StatusDetailView.h"
 #include "kit/NavigationStack.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/NotificationCenter.h"
 #include "status/RowRoutes.h"
 #include "status/ScreenRoutes.h"
@@ -83,12 +83,12 @@ protected:
         stack_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(stack_));
         errors_ = platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::kErrorNotification, [this](const platform::Notification& n) {
-                errors.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
+            model::Announcements::kErrorNotification, [this](const platform::Notification& n) {
+                errors.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
             });
         successes_ = platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::kSuccessNotification, [this](const platform::Notification& n) {
-                successes.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
+            model::Announcements::kSuccessNotification, [this](const platform::Notification& n) {
+                successes.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
             });
     }
     void TearDown() override {

@@ -6,7 +6,7 @@
 #include "layout/LinkRules.h"
 #include "layout/SaveFileChooser.h"
 #include "model/Bookmark.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "status/CounterButton.h"
@@ -219,8 +219,8 @@ TEST_F(HostTest, ALinkWithNoBrowserSaysSo) {
     QStringList errors;
     const nuvra::platform::NotificationToken failures =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::EventObserver::kMessageKey).toString();
+            model::Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::Announcements::kMessageKey).toString();
             });
     setLinkLauncher({[](const QUrl&) { return false; }, [](const DesktopEntry&, const QUrl&) { return false; }});
     nuvra::platform::UserDefaults::standard().remove(QStringLiteral("webBrowser"));
@@ -240,8 +240,8 @@ TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
     QStringList successes;
     const nuvra::platform::NotificationToken observation =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::kSuccessNotification, [&](const nuvra::platform::Notification& n) {
-                successes.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
+            model::Announcements::kSuccessNotification, [&](const nuvra::platform::Notification& n) {
+                successes.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
             });
     struct Case {
         const char* link;
@@ -314,8 +314,8 @@ TEST_F(HostTest, MutingAUserFromEachMenuGoesThroughTheServiceAndARefusalChangesN
     QStringList errors;
     const nuvra::platform::NotificationToken failures =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::EventObserver::kMessageKey).toString();
+            model::Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::Announcements::kMessageKey).toString();
             });
     // As the service gives it, to store afresh before each case.
     std::optional<api::JSON> adas;

@@ -24,7 +24,7 @@
 #include "messages/ConversationViewController.h"
 #include "messages/MessagesView.h"
 #include "model/DirectMessageEvent.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "model/VideoEntityVariant.h"
 #include "kit/PreviewMenu.h"
 #include "kit/TableView.h"
@@ -894,8 +894,8 @@ TEST_F(HostTest, AVideosDownloadOpensTheDownloaderAndExportsWhereTheUserChooses)
     QStringList errors;
     const nuvra::platform::NotificationToken failures =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::EventObserver::kMessageKey).toString();
+            model::Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::Announcements::kMessageKey).toString();
             });
     struct Case {
         const char* name;

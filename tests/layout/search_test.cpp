@@ -7,7 +7,7 @@
 #include "users/UserListView.h"
 #include "model/Column.h"
 #include "kit/EmptyStateView.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/NotificationCenter.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/SearchResultController.h"
@@ -188,8 +188,8 @@ TEST_F(SearchTest, HostileQueriesReachTheServiceAsTyped) {
 TEST_F(SearchTest, AFailedSearchSaysSoAndLeavesNoSpinnerTurning) {
     QStringList errors;
     const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        model::EventObserver::kErrorNotification, [&](const platform::Notification& n) {
-            errors.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
+        model::Announcements::kErrorNotification, [&](const platform::Notification& n) {
+            errors.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
         });
     ASSERT_TRUE(service->setFault(kSearchPath, 503));
     ASSERT_TRUE(service->setFault(kPeoplePath, 503));

@@ -3,6 +3,7 @@
 // The messages screens against the local service: a stored demo account whose client signs with
 // the service's tokens, a store of its own, and a navigation stack to show screens in.
 #include "timelines/TimelinesFixture.h"
+#include "model/Announcements.h"
 
 #include "app/EventAlertView.h"
 #include "kit/NavigationStack.h"
@@ -46,7 +47,7 @@ protected:
         account_ = model::Account::addToStore(realm(), made);
         ASSERT_FALSE(account_.isNull());
         banners_ = platform::NotificationCenter::defaultCenter().addObserver(
-            app::EventObserver::kMessageError,
+            model::Announcements::kMessageError,
             [this](const platform::Notification& n) { banners_texts_.append(n.userInfo.value("text").toString()); });
     }
     void TearDown() override {

@@ -7,7 +7,7 @@
 #include "model/AppGroupExport.h"
 #include "model/AccountSync.h"
 #include "model/Blocking.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/Keychain.h"
 #include "platform/LogSink.h"
 #include "platform/ManualScheduler.h"
@@ -332,8 +332,8 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     QStringList banners;
     const nuvra::platform::NotificationToken successes =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            EventObserver::kSuccessNotification, [&banners](const nuvra::platform::Notification& n) {
-                banners << n.userInfo.value(EventObserver::kMessageKey).toString();
+            Announcements::kSuccessNotification, [&banners](const nuvra::platform::Notification& n) {
+                banners << n.userInfo.value(Announcements::kMessageKey).toString();
             });
     bool completed = false;
     Blocking::block(adaId, QStringLiteral("ada_lovelace"), Account::find(*realm, demo), [&] { completed = true; });
@@ -353,8 +353,8 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     QStringList errors;
     const nuvra::platform::NotificationToken failures =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            EventObserver::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(EventObserver::kMessageKey).toString();
+            Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(Announcements::kMessageKey).toString();
             });
     ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/blocks/create.json"), 500));
     completed = false;
@@ -442,8 +442,8 @@ TEST_F(ServiceTest, BlockingWithUnreadableTokensSendsNothing) {
     QStringList errors;
     const nuvra::platform::NotificationToken failures =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            EventObserver::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(EventObserver::kMessageKey).toString();
+            Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(Announcements::kMessageKey).toString();
             });
 
     nuvra::platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());

@@ -1,6 +1,7 @@
 // The filters screen against the local service and a real store, and the swipe-gesture screen,
 // both driven by clicks and typing.
 #include "timelines/TimelinesFixture.h"
+#include "model/Announcements.h"
 
 #include "app/DialogTheming.h"
 #include "app/EventAlertView.h"
@@ -180,7 +181,7 @@ TEST_F(FiltersTest, DeletingRowsRemovesFiltersAndUnmutesUsersOnTheService) {
     // A failing unmute shows an error and keeps the row.
     std::vector<QString> errors;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        app::EventObserver::kGenericError,
+        model::Announcements::kErrorNotification,
         [&](const platform::Notification& n) { errors.push_back(n.userInfo.value("message").toString()); });
     ASSERT_TRUE(service->setFault(kUnmutePath, 500, QString(), 1));
     clickDelete(table, {1, 1});

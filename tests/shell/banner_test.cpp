@@ -3,7 +3,7 @@
 #include "app/EventAlertView.h"
 #include "app/EventBannerHost.h"
 #include "api/TwitterError.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
 
@@ -47,11 +47,11 @@ TEST(EventBannerTexts, EachAnnouncementShowsItsTextOrNothing) {
         {"update error without info", "statusUpdateError", {}, EventAnnouncement{"Cannot post tweet", false}},
         {"duplicate",
          "statusUpdateError",
-         {{"error", EventObserver::errorValue(serviceError(187))}},
+         {{"error", EventBannerListener::errorValue(serviceError(187))}},
          EventAnnouncement{"Duplicate tweet", false}},
         {"other service code",
          "statusUpdateError",
-         {{"error", EventObserver::errorValue(serviceError(186))}},
+         {{"error", EventBannerListener::errorValue(serviceError(186))}},
          EventAnnouncement{"Cannot post tweet", false}},
         {"message text",
          "ConversationViewController_messageError",
@@ -66,7 +66,7 @@ TEST(EventBannerTexts, EachAnnouncementShowsItsTextOrNothing) {
         {"muted hashtag", "MuteFilterCreated", {{"hashtag", "qt"}}, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EventObserver::announcement(c.name, c.userInfo), c.expected) << c.what;
+        EXPECT_EQ(EventBannerListener::announcement(c.name, c.userInfo), c.expected) << c.what;
 }
 
 class EventBannerTest : public ::testing::Test {
@@ -80,7 +80,7 @@ TEST_F(EventBannerTest, ShowsOnOneLineInTheTintAndAsksToHideAfterTwoAndAHalfSeco
     RecordingHost host;
     banner.setDelegate(&host);
     banner.onThemeChange(*Theme::defaultLight(), QColor(0x12, 0x34, 0x56), QColor());
-    nuvra::model::EventObserver::postSuccess(QStringLiteral("Two\nwords"));
+    nuvra::model::Announcements::postSuccess(QStringLiteral("Two\nwords"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(banner.text(), QStringLiteral("Two  words"));
@@ -92,7 +92,7 @@ TEST_F(EventBannerTest, ShowsOnOneLineInTheTintAndAsksToHideAfterTwoAndAHalfSeco
     clock.advance(std::chrono::milliseconds(1));
     EXPECT_EQ(host.calls.count(QStringLiteral("hide")), 1);
 
-    nuvra::model::EventObserver::postError(QStringLiteral("Nope"));
+    nuvra::model::Announcements::postError(QStringLiteral("Nope"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(banner.backgroundColor(), QColor(255, 0, 0));
@@ -103,10 +103,10 @@ TEST_F(EventBannerTest, ANewerAnnouncementGetsItsFullTime) {
     EventAlertView banner;
     RecordingHost host;
     banner.setDelegate(&host);
-    nuvra::model::EventObserver::postSuccess(QStringLiteral("first"));
+    nuvra::model::Announcements::postSuccess(QStringLiteral("first"));
     QCoreApplication::processEvents();
     clock.advance(std::chrono::milliseconds(1000));
-    nuvra::model::EventObserver::postSuccess(QStringLiteral("second"));
+    nuvra::model::Announcements::postSuccess(QStringLiteral("second"));
     QCoreApplication::processEvents();
     EXPECT_EQ(banner.text(), QStringLiteral("second"));
     clock.advance(std::chrono::milliseconds(1600)); // 2.6 s after the first
@@ -120,7 +120,7 @@ TEST_F(EventBannerTest, AClickHidesAtOnceAndTheLaterHideDoesNoHarm) {
     EventBannerHost host(new QWidget());
     host.resize(500, 300);
     host.show();
-    nuvra::model::EventObserver::postSuccess(QStringLiteral("Bookmarked"));
+    nuvra::model::Announcements::postSuccess(QStringLiteral("Bookmarked"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EventAlertView* banner = host.eventAlertView();
@@ -159,7 +159,7 @@ TEST_F(EventBannerTest, ATextWiderThanTheWindowWrapsAndIsReadWhole) {
     host.show();
     EventAlertView* banner = host.eventAlertView();
     for (const QString& text : texts) {
-        nuvra::model::EventObserver::postError(text);
+        nuvra::model::Announcements::postError(text);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         ASSERT_TRUE(host.isBannerShown());
@@ -167,7 +167,7 @@ TEST_F(EventBannerTest, ATextWiderThanTheWindowWrapsAndIsReadWhole) {
         expectShownWhole(*banner, text);
     }
     // A short text stays on one line.
-    nuvra::model::EventObserver::postSuccess(QStringLiteral("Bookmarked"));
+    nuvra::model::Announcements::postSuccess(QStringLiteral("Bookmarked"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(banner->textLines(), QStringList{QStringLiteral("Bookmarked")});

@@ -2,6 +2,7 @@
 // system appearance, the background schedules the data trim), and the shortcut items of the desktop
 // entry: listed as the launch registers them, handed over by a second launch, acted on when the
 // window becomes active.
+#include "layout/LayoutNotifications.h"
 #include "platform/Settings.h"
 #include "ShellFixture.h"
 
@@ -415,7 +416,7 @@ TEST_F(LifecycleTest, TheDesktopEntryRegistersTheSignInAndTheCommandSchemes) {
 TEST_F(LifecycleTest, DisplayRoutesCloseTheWindowsSheetAndTheListRouteNamesItsList) {
     std::vector<QVariantMap> posted;
     auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        QString(MainSceneDelegate::kShowTweetNotification),
+        QString(layout::kShowTweetNotification),
         [&](const nuvra::platform::Notification& notification) { posted.push_back(notification.userInfo); });
     auto* sheet = new QDialog(scene->window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);

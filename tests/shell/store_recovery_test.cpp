@@ -7,7 +7,7 @@
 #include "shell/StoreRecovery.h"
 #include "model/Account.h"
 #include "model/Column.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "model/Status.h"
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
@@ -180,8 +180,8 @@ TEST(StoreFaultsWhileRunning, AFullDiskShowsOneBannerWhileWritesKeepFailing) {
                       [] {}, [] {}});
     QStringList banners;
     platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        model::EventObserver::kErrorNotification, [&](const platform::Notification& notification) {
-            banners << notification.userInfo.value(model::EventObserver::kMessageKey).toString();
+        model::Announcements::kErrorNotification, [&](const platform::Notification& notification) {
+            banners << notification.userInfo.value(model::Announcements::kMessageKey).toString();
         });
     const store::RealmRef realm = model::openStore();
     ASSERT_NE(realm, nullptr);

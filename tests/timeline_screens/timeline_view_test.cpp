@@ -9,7 +9,7 @@
 #include "kit/NavigationItem.h"
 #include "model/AccountRows.h"
 #include "model/AccountSync.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "model/TwitterList.h"
 #include "platform/QtScheduler.h"
 #include "status/MinuteTick.h"
@@ -698,8 +698,8 @@ TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithT
     QStringList errors;
     const nuvra::platform::NotificationToken observation =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::kErrorNotification, [&](const nuvra::platform::Notification& n) {
-                errors.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
+            model::Announcements::kErrorNotification, [&](const nuvra::platform::Notification& n) {
+                errors.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
             });
 
     struct Case {
@@ -961,8 +961,8 @@ TEST_F(ColumnTest, FollowingAListReachesTheServiceAndARefusalSaysSoAndOffersFoll
     QStringList errors;
     const nuvra::platform::NotificationToken observation =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::kErrorNotification, [&](const nuvra::platform::Notification& n) {
-                errors.append(n.userInfo.value(model::EventObserver::kMessageKey).toString());
+            model::Announcements::kErrorNotification, [&](const nuvra::platform::Notification& n) {
+                errors.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
             });
     delete stack_;
     stack_ = new nuvra::kit::NavigationStack;
@@ -1080,8 +1080,8 @@ TEST_F(ColumnTest, AFailedRefreshOverStoredStatusesStaysQuiet) {
     QStringList errors;
     const nuvra::platform::NotificationToken failures =
         nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::EventObserver::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::EventObserver::kMessageKey).toString();
+            model::Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::Announcements::kMessageKey).toString();
             });
     nuvra::kit::RefreshControl* control = nullptr;
     TimelineView* view = showRefreshableColumn(control);

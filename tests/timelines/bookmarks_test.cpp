@@ -1,6 +1,6 @@
 #include "TimelinesFixture.h"
 
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/NotificationCenter.h"
 #include "timelines/BookmarkStore.h"
 #include "timelines/PageTitle.h"
@@ -150,8 +150,8 @@ protected:
 TEST_F(Bookmarks, EachBookmarkOwnsItsCopy) {
     int banners = 0;
     auto token = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        model::EventObserver::kSuccessNotification, [&](const nuvra::platform::Notification& n) {
-            EXPECT_EQ(n.userInfo.value(model::EventObserver::kMessageKey).toString(), QStringLiteral("Bookmarked"));
+        model::Announcements::kSuccessNotification, [&](const nuvra::platform::Notification& n) {
+            EXPECT_EQ(n.userInfo.value(model::Announcements::kMessageKey).toString(), QStringLiteral("Bookmarked"));
             ++banners;
         });
     const model::Status status = storedStatus();

@@ -6,7 +6,7 @@
 
 #include "app/EventAlertView.h"
 #include "model/Account.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "platform/NotificationCenter.h"
 #include "status/RowRoutes.h"
 #include "support/QuietScreenRoutes.h"
@@ -87,12 +87,12 @@ class BannerRecorder {
 public:
     BannerRecorder() {
         auto& center = platform::NotificationCenter::defaultCenter();
-        using app::EventObserver;
+        using model::Announcements;
         for (const QString& name :
-             {EventObserver::kStatusPosted, EventObserver::kStatusUpdateError, EventObserver::kMuteFilterCreated,
-              EventObserver::kMessageError, EventObserver::kGenericSuccess, EventObserver::kGenericError})
+             {Announcements::kStatusPosted, Announcements::kStatusUpdateError, Announcements::kMuteFilterCreated,
+              Announcements::kMessageError, Announcements::kSuccessNotification, Announcements::kErrorNotification})
             tokens_.push_back(center.addObserver(name, nullptr, [this, name](const platform::Notification& n) {
-                if (const auto shown = EventObserver::announcement(name, n.userInfo))
+                if (const auto shown = app::EventBannerListener::announcement(name, n.userInfo))
                     posted.append(QLatin1Char(shown->success ? '+' : '-') + shown->message);
             }));
     }

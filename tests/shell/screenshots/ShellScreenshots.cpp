@@ -14,7 +14,7 @@
 #include "layout/AccountView.h"
 #include "layout/ExtendedSidebarViewController.h"
 #include "model/Column.h"
-#include "model/EventObserver.h"
+#include "model/Announcements.h"
 #include "model/StoreAccess.h"
 #include "platform/ThreadPools.h"
 #include "kit/Popover.h"
@@ -176,13 +176,13 @@ int main(int argc, char** argv) {
                 settle(200);
             }
 
-            model::EventObserver::postSuccess(QStringLiteral("Tweet sent"));
+            model::Announcements::postSuccess(QStringLiteral("Tweet sent"));
             settle(500);
             written += save(window->grab(), folder, QStringLiteral("banner-success-%1.png").arg(suffix));
-            model::EventObserver::postError(QStringLiteral("Cannot send message"));
+            model::Announcements::postError(QStringLiteral("Cannot send message"));
             settle(500);
             written += save(window->grab(), folder, QStringLiteral("banner-error-%1.png").arg(suffix));
-            model::EventObserver::postError(
+            model::Announcements::postError(
                 QStringLiteral("Cannot post tweet: the service refused it. It is kept in Drafts."));
             settle(500);
             written += save(window->grab(), folder, QStringLiteral("banner-long-error-%1.png").arg(suffix));
