@@ -127,7 +127,6 @@ public:
     // --- Chunked media upload -----------------------------------------------------------------------
     enum class MediaCategory { messageImage, messageGif, messageVideo, tweetVideo, tweetImage, tweetGif };
     static QString mediaCategoryRawValue(MediaCategory category);
-    static std::optional<MediaCategory> mediaCategoryFromRawValue(const QString& raw);
     static constexpr qsizetype kMediaChunkSize = 2 * 1024 * 1024;
 
     // INIT, APPEND chunk by chunk (one in flight), FINALIZE, then STATUS polling for videos and

@@ -156,13 +156,6 @@ QString TwitterClient::mediaCategoryRawValue(MediaCategory category) {
     return {};
 }
 
-std::optional<TwitterClient::MediaCategory> TwitterClient::mediaCategoryFromRawValue(const QString& raw) {
-    for (const auto& [value, text] : kCategoryValues)
-        if (raw == QLatin1String(text))
-            return value;
-    return std::nullopt;
-}
-
 void TwitterClient::uploadMediaFile(const QUrl& fileUrl, const QString& mediaType,
                                     std::optional<MediaCategory> category, const platform::DispatchQueue& queue,
                                     JSONSuccess success, Failure failure) {

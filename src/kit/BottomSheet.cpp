@@ -1,6 +1,6 @@
 #include "kit/BottomSheet.h"
 
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 #include "kit/Motion.h"
 
 #include <QKeyEvent>
@@ -50,7 +50,7 @@ private:
 } // namespace
 
 BottomSheet::BottomSheet(QWidget* content, QWidget* window) : QWidget(window), content_(content) {
-    installKitAccessibility();
+    installAccessibleFactories();
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     panel_ = new SheetPanel(content, this);

@@ -2,7 +2,7 @@
 
 #include "platform/LogCategories.h"
 #include "kit/CollectionViewCell.h"
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 #include "kit/FocusRing.h"
 #include "kit/ScrollIndicatorStyle.h"
 #include "kit/TouchScroller.h"
@@ -25,7 +25,7 @@ QRect pixelFrame(const QRectF& frame) {
 
 CollectionView::CollectionView(std::unique_ptr<CollectionViewLayout> layout, QWidget* parent)
     : QAbstractScrollArea(parent) {
-    installKitAccessibility();
+    installAccessibleFactories();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);

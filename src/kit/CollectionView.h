@@ -56,7 +56,6 @@ public:
     void insertItems(const QList<IndexPath>& paths);
     void deleteItems(const QList<IndexPath>& paths);
     void reloadItems(const QList<IndexPath>& paths);
-    void moveItem(IndexPath from, IndexPath to);
 
     // Called by the layout; the next layout pass prepares it again.
     void layoutInvalidated();

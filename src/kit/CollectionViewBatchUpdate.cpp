@@ -111,8 +111,4 @@ void CollectionView::reloadItems(const QList<IndexPath>& paths) {
     performBatchUpdates({.reloads = paths});
 }
 
-void CollectionView::moveItem(IndexPath from, IndexPath to) {
-    performBatchUpdates({.moves = {{from, to}}});
-}
-
 } // namespace nuvra::kit

@@ -1,6 +1,6 @@
 #include "kit/CollectionViewCell.h"
 
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 
 #include <QPainter>
 
@@ -8,7 +8,7 @@ namespace nuvra::kit {
 
 CollectionViewCell::CollectionViewCell(const QString& reuseIdentifier, QWidget* parent)
     : QWidget(parent), reuseIdentifier_(reuseIdentifier) {
-    installKitAccessibility();
+    installAccessibleFactories();
 }
 
 void CollectionViewCell::setSelected(bool selected) {

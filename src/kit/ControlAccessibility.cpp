@@ -1,4 +1,7 @@
-#include "kit/ControlAccessibility.h"
+// The kit's controls (the switch, the segmented control, the step slider, the progress indicator)
+// with their accessible roles, names, states, values and actions: one of the kit's accessibility
+// factories.
+#include "kit/AccessibleFactories.h"
 
 #include "kit/ProgressIndicator.h"
 #include "kit/SegmentedControl.h"
@@ -178,14 +181,8 @@ QAccessibleInterface* controlFactory(const QString& className, QObject* object) 
     return nullptr;
 }
 
-} // namespace
+[[maybe_unused]] const bool kControlFactoryAdded = addAccessibleFactory(controlFactory);
 
-void installControlAccessibility() {
-    static const bool kInstalled = [] {
-        QAccessible::installFactory(controlFactory);
-        return true;
-    }();
-    Q_UNUSED(kInstalled);
-}
+} // namespace
 
 } // namespace nuvra::kit

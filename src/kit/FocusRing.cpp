@@ -1,6 +1,6 @@
 #include "kit/FocusRing.h"
 
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -13,7 +13,7 @@ FocusRing* FocusRing::attach(QWidget* control, std::function<bool()> shown) {
 
 FocusRing::FocusRing(QWidget* control, std::function<bool()> shown)
     : QWidget(control), control_(control), shown_(std::move(shown)) {
-    installKitAccessibility();
+    installAccessibleFactories();
     setObjectName(QStringLiteral("focusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -1,6 +1,6 @@
 #include "kit/GrowingTextEdit.h"
 
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@
 namespace nuvra::kit {
 
 GrowingTextEdit::GrowingTextEdit(QWidget* parent) : QTextEdit(parent) {
-    installKitAccessibility();
+    installAccessibleFactories();
     setAcceptRichText(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -95,11 +95,6 @@ QStringList names() {
     return list;
 }
 
-QString resourcePath(const QString& name) {
-    const IconEntry* entry = find(name);
-    return entry ? entry->resource : QString();
-}
-
 QPixmap pixmap(const QString& name, const QSize& size, const QColor& color, qreal devicePixelRatio) {
     const IconEntry* entry = find(name);
     if (!entry || size.isEmpty())

@@ -21,7 +21,6 @@ const std::vector<IconEntry>& entries();
 
 bool has(const QString& name);
 QStringList names();
-QString resourcePath(const QString& name); // empty for an unknown name
 
 // The icon rendered at a size (device-independent pixels) and pixel ratio. Template icons are
 // drawn in `color` when it is valid; coloured assets keep their colours. An unknown name gives a

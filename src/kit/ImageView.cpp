@@ -1,7 +1,7 @@
 #include "kit/ImageView.h"
 
 #include "kit/BandedPaint.h"
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -12,7 +12,7 @@
 namespace nuvra::kit {
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
-    installKitAccessibility();
+    installAccessibleFactories();
 }
 
 ImageView::~ImageView() {

@@ -1,5 +1,7 @@
 #include "kit/KitAccessibility.h"
 
+#include "kit/AccessibleFactories.h"
+
 #include "kit/BottomSheet.h"
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewCell.h"
@@ -468,7 +470,7 @@ namespace {
 
 void setBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()> press,
                   std::function<std::optional<bool>()> checked, std::function<QString()> text) {
-    installKitAccessibility();
+    installAccessibleFactories();
     if (PressBehaviour* old = PressBehaviour::of(widget))
         delete old;
     new PressBehaviour(widget, role, std::move(press), std::move(checked), std::move(text));
@@ -499,12 +501,10 @@ void setAccessibleText(QWidget* widget, std::function<QString()> text) {
     setBehaviour(widget, QAccessible::StaticText, {}, {}, std::move(text));
 }
 
-void installKitAccessibility() {
-    static const bool kInstalled = [] {
-        QAccessible::installFactory(kitFactory);
-        return true;
-    }();
-    Q_UNUSED(kInstalled);
-}
+namespace {
+
+[[maybe_unused]] const bool kKitFactoryAdded = addAccessibleFactory(kitFactory);
+
+} // namespace
 
 } // namespace nuvra::kit

@@ -9,11 +9,11 @@ class QWidget;
 
 namespace nuvra::kit {
 
-// Gives the kit's widgets (tables and their rows, collection tiles, rich-text views and their
-// links, image views, popovers, sheets, the growing editor) accessible roles, names and actions,
-// so a screen reader can read a column and press its rows and buttons. Idempotent; every kit
-// widget calls it when it is made.
-void installKitAccessibility();
+// The kit's widgets (tables and their rows, collection tiles, rich-text views and their links, image
+// views, popovers, sheets, the growing editor) have accessible roles, names and actions, so a
+// screen reader can read a column and press its rows and buttons: their factory is one of the
+// kit's accessibility factories (AccessibleFactories.h). What follows lets a screen give its own
+// widgets the same.
 
 // Makes a plain widget that acts on a click and on its keys (a tile, a header that opens a menu,
 // a player surface) read as a control of the role: named by its accessible name (else its texts),

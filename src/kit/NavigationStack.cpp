@@ -167,7 +167,6 @@ QWidget* NavigationStack::popFrom(bool animated, double progress) {
         discardClosedScreen(leaving);
     }
     keepFocus(hadFocus);
-    emit screenPopped(leaving);
     emit topScreenChanged(revealed);
     return leaving;
 }

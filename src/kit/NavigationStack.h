@@ -80,7 +80,6 @@ public:
 
 signals:
     void screenPushed(QWidget* screen);
-    void screenPopped(QWidget* screen);
     void topScreenChanged(QWidget* screen);
 
 protected:

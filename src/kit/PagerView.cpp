@@ -1,7 +1,7 @@
 #include "kit/PagerView.h"
 
 #include "kit/FocusRing.h"
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 #include "kit/Motion.h"
 #include "platform/MainThread.h"
 
@@ -23,7 +23,7 @@ constexpr int kWheelStep = 120; // one notch of a mouse wheel
 } // namespace
 
 PagerView::PagerView(QWidget* parent) : QWidget(parent) {
-    installKitAccessibility();
+    installAccessibleFactories();
     setObjectName(QStringLiteral("pagerView"));
     setFocusPolicy(Qt::StrongFocus);
     FocusRing::attach(this)->setRadius(4);

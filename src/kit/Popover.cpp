@@ -1,6 +1,6 @@
 #include "kit/Popover.h"
 
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 #include "kit/Motion.h"
 
 #include <QAbstractScrollArea>
@@ -40,7 +40,7 @@ QWidget* keyTarget(QWidget* content) {
 
 Popover::Popover(QWidget* content, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), content_(content) {
-    installKitAccessibility();
+    installAccessibleFactories();
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);

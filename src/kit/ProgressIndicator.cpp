@@ -1,6 +1,6 @@
 #include "kit/ProgressIndicator.h"
 
-#include "kit/ControlAccessibility.h"
+#include "kit/AccessibleFactories.h"
 
 #include <QAccessible>
 #include <QPainter>
@@ -15,7 +15,7 @@ constexpr int kBarHeight = 4;
 } // namespace
 
 ProgressIndicator::ProgressIndicator(Style style, QWidget* parent) : QWidget(parent), style_(style) {
-    installControlAccessibility();
+    installAccessibleFactories();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(style == Style::Bar ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -1,6 +1,6 @@
 #include "kit/RichTextView.h"
 
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 #include "kit/TextMetricsCache.h"
 
 #include <QContextMenuEvent>
@@ -16,7 +16,7 @@ constexpr qint64 kMaxCachedPixels = 1024 * 1024;
 } // namespace
 
 RichTextView::RichTextView(QWidget* parent) : QWidget(parent) {
-    installKitAccessibility();
+    installAccessibleFactories();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

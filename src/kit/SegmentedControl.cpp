@@ -1,6 +1,6 @@
 #include "kit/SegmentedControl.h"
 
-#include "kit/ControlAccessibility.h"
+#include "kit/AccessibleFactories.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -17,7 +17,7 @@ constexpr qreal kRadius = 8;
 } // namespace
 
 SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent) : QWidget(parent) {
-    installControlAccessibility();
+    installAccessibleFactories();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -1,6 +1,6 @@
 #include "kit/StepSlider.h"
 
-#include "kit/ControlAccessibility.h"
+#include "kit/AccessibleFactories.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,7 +12,7 @@
 namespace nuvra::kit {
 
 StepSlider::StepSlider(QWidget* parent) : QAbstractSlider(parent) {
-    installControlAccessibility();
+    installAccessibleFactories();
     setOrientation(Qt::Horizontal);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,13 +1,13 @@
 #include "kit/Switch.h"
 
-#include "kit/ControlAccessibility.h"
+#include "kit/AccessibleFactories.h"
 
 #include <QPainter>
 
 namespace nuvra::kit {
 
 Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
-    installControlAccessibility();
+    installAccessibleFactories();
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);

@@ -2,7 +2,7 @@
 
 #include "platform/LogCategories.h"
 #include "kit/FocusRing.h"
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 #include "kit/ScrollIndicatorStyle.h"
 #include "kit/TableViewCell.h"
 
@@ -26,7 +26,7 @@ QString TableViewDataSource::identifierForRow(const TableView&, IndexPath path) 
 
 TableView::TableView(QWidget* parent)
     : QAbstractScrollArea(parent), geometry_(*this), cells_(viewport(), this), preparation_(*this, geometry_, cells_) {
-    installKitAccessibility();
+    installAccessibleFactories();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The indicator's gutter is always there, so rows are measured at one width: a bar that came
     // only once the rows overflow would narrow the viewport a turn later and have every visible

@@ -1,6 +1,6 @@
 #include "kit/TableViewCell.h"
 
-#include "kit/KitAccessibility.h"
+#include "kit/AccessibleFactories.h"
 #include "kit/RichTextView.h"
 
 #include <QImage>
@@ -11,7 +11,7 @@ namespace nuvra::kit {
 
 TableViewCell::TableViewCell(const QString& reuseIdentifier, QWidget* parent)
     : QWidget(parent), reuseIdentifier_(reuseIdentifier) {
-    installKitAccessibility();
+    installAccessibleFactories();
 }
 
 int TableViewCell::preferredHeight(int width) const {

@@ -12,18 +12,8 @@ void WaterfallLayout::setColumnCount(int count) {
     invalidateLayout();
 }
 
-void WaterfallLayout::setMinimumColumnSpacing(qreal spacing) {
-    minimumColumnSpacing_ = spacing;
-    invalidateLayout();
-}
-
 void WaterfallLayout::setMinimumInteritemSpacing(qreal spacing) {
     minimumInteritemSpacing_ = spacing;
-    invalidateLayout();
-}
-
-void WaterfallLayout::setHeaderHeight(qreal height) {
-    headerHeight_ = height;
     invalidateLayout();
 }
 

@@ -59,11 +59,9 @@ public:
     int columnCount() const { return columnCount_; }
     void setColumnCount(int count); // at least 1
     qreal minimumColumnSpacing() const { return minimumColumnSpacing_; }
-    void setMinimumColumnSpacing(qreal spacing);
     qreal minimumInteritemSpacing() const { return minimumInteritemSpacing_; }
     void setMinimumInteritemSpacing(qreal spacing);
     qreal headerHeight() const { return headerHeight_; }
-    void setHeaderHeight(qreal height);
     qreal footerHeight() const { return footerHeight_; }
     void setFooterHeight(qreal height);
     QMarginsF sectionInset() const { return sectionInset_; }

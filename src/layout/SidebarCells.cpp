@@ -57,11 +57,6 @@ void SidebarHoverCell::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
 }
 
-bool SidebarHoverCell::hasFocusWithin() const {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == this || isAncestorOf(focus));
-}
-
 void SidebarHoverCell::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     focusWithinChanged();

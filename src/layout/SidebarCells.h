@@ -46,7 +46,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     // The keyboard focus came into the row or left it (a child of it counts as the row).
     virtual void focusWithinChanged() { update(); }
-    bool hasFocusWithin() const;
     void paintEvent(QPaintEvent* event) override;
 
     QColor hoverColor_;

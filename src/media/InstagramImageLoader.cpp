@@ -76,6 +76,10 @@ void registerPhotoServiceLoader() {
                           std::make_shared<InstagramImageLoader>(&images.network(), photoServicePostBase()));
 }
 
+void unregisterPhotoServiceLoader() {
+    kit::ImageLoader::shared().registerLoader(photoServiceLoaderName, nullptr);
+}
+
 QString InstagramImageLoader::errorText(Error error) {
     switch (error) {
     case Error::emptyUrl: return QStringLiteral("emptyUrl");

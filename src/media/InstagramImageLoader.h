@@ -22,8 +22,9 @@ bool isPhotoServiceUrl(const QUrl& url);
 // service's own.
 QUrl photoServicePostBase();
 
-// Registers the loader with the shared image loader, under photoServiceLoaderName.
+// Registers the loader with the shared image loader, under photoServiceLoaderName, and removes it.
 void registerPhotoServiceLoader();
+void unregisterPhotoServiceLoader();
 
 // Fetches the picture of a post of the outside photo service: reads the post page's JSON
 // (<post base><shortcode>/?__a=1), takes "graphql"."shortcode_media"."display_url" from it and

@@ -1,7 +1,7 @@
 #include "model/Account.h"
 #include "model/AccountRows.h"
 #include "model/Bookmark.h"
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 #include "model/Timelines.h"
 
 namespace nuvra::model {

@@ -1,6 +1,6 @@
 #include "model/Column.h"
 
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 
 namespace nuvra::model {
 

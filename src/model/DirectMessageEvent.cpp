@@ -3,7 +3,7 @@
 #include "model/EntityPlacement.h"
 #include "model/JsonRead.h"
 #include "model/LinkMediaHosts.h"
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 #include "model/StatusEntity.h"
 #include "model/TextPositions.h"
 #include "platform/LogCategories.h"

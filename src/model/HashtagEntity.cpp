@@ -1,7 +1,7 @@
 #include "model/HashtagEntity.h"
 
 #include "model/JsonRead.h"
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 
 namespace nuvra::model {
 

@@ -1,7 +1,7 @@
 #include "model/MediaEntity.h"
 
 #include "model/JsonRead.h"
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 
 #include <cmath>
 

@@ -9,8 +9,4 @@ namespace nuvra::model {
 // The store's configuration lists them, with the classes of the layers above.
 QList<store::ClassRef> modelClasses();
 
-// Declares one class and checks, in debug builds, that its properties stand at the indices the
-// typed accessors use (the names are given in index order).
-store::ClassRef declareCheckedClass(store::ObjectSchema schema, std::initializer_list<const char*> namesInOrder);
-
 } // namespace nuvra::model

@@ -3,7 +3,7 @@
 #include "api/ApiSettings.h"
 #include "model/JsonRead.h"
 #include "model/LinkMedia.h"
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 #include "store/Realm.h"
 
 namespace nuvra::model {

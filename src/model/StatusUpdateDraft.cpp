@@ -1,7 +1,7 @@
 #include "model/StatusUpdateDraft.h"
 
 #include "model/AttachmentFolder.h"
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 #include "platform/LogCategories.h"
 #include "store/Realm.h"
 

@@ -1,7 +1,7 @@
 #include "model/Timelines.h"
 
 #include "model/Account.h"
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 #include "platform/LogCategories.h"
 
 namespace nuvra::model {

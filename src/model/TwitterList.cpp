@@ -2,7 +2,7 @@
 
 #include "model/Account.h"
 #include "model/AccountRows.h"
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 #include "model/TwitterDateFormatter.h"
 #include "platform/LogCategories.h"
 #include "store/Realm.h"

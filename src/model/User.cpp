@@ -2,7 +2,7 @@
 
 #include "api/ApiSettings.h"
 #include "model/JsonRead.h"
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 #include "model/TwitterDateFormatter.h"
 #include "platform/TweetTextExtractor.h"
 #include "store/Realm.h"

@@ -1,7 +1,7 @@
 #include "model/UserMentionEntity.h"
 
 #include "model/JsonRead.h"
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 
 namespace nuvra::model {
 

@@ -1,6 +1,6 @@
 #include "settings/MuteFilters.h"
 
-#include "model/ModelSchema.h"
+#include "model/CheckedClass.h"
 #include "store/Realm.h"
 
 namespace nuvra::settings {

@@ -70,12 +70,6 @@ ColorWheel::ColorWheel(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
 }
 
-void ColorWheel::setGeometryValues(const ColorWheelGeometry& geometry) {
-    geometry_ = geometry;
-    cache_ = QImage();
-    update();
-}
-
 void ColorWheel::setBrightness(double brightness, bool animated) {
     brightness_ = brightness;
     if (!animated || kit::reducedMotion() || !isVisible()) {

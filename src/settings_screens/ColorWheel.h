@@ -61,7 +61,6 @@ public:
     void setDelegate(ColorWheelDelegate* delegate) { delegate_ = delegate; }
     ColorWheelDelegate* delegate() const { return delegate_; }
     const ColorWheelGeometry& geometry() const { return geometry_; }
-    void setGeometryValues(const ColorWheelGeometry& geometry);
 
     double brightness() const { return brightness_; }
     // The brightness drawn now: the target, or a step of the fade towards it.

@@ -18,34 +18,34 @@ namespace nuvra::shell {
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
 
+void AppDelegate::step(const char* name) {
+    steps_ << QString::fromLatin1(name);
+    StartupTrace::mark(name);
+}
+
 bool AppDelegate::didFinishLaunching(const Options& options) {
     platform::assertMainThread("AppDelegate::didFinishLaunching");
     steps_.clear();
 
-    steps_ << QStringLiteral("bridge");
-    StartupTrace::mark("bridge");
+    step("bridge");
     bridgeLoaded_ = app::DesktopBridge::load(options.pluginPath.isEmpty() ? app::DesktopBridge::defaultPluginPath()
                                                                           : options.pluginPath);
     // After the bridge: loading libssl and libcrypto holds the dynamic loader's lock, which the
     // bridge's loading would wait for, as long as the warm-up's low class of service takes to run.
     platform::warmUpTls();
 
-    steps_ << QStringLiteral("usage");
-    StartupTrace::mark("usage");
+    step("usage");
     UsageReporting::start(UsageReporting::appSecret(),
                           {UsageReporting::Service::analytics, UsageReporting::Service::crashes});
 
-    steps_ << QStringLiteral("store");
-    StartupTrace::mark("store");
+    step("store");
     if (!configureStoreWithRecovery(options.storePath, options.storePrompt))
         return false;
 
-    steps_ << QStringLiteral("defaults");
-    StartupTrace::mark("defaults");
+    step("defaults");
     settings::Default::registerDefaults();
 
-    steps_ << QStringLiteral("export");
-    StartupTrace::mark("export");
+    step("export");
     // Written once the launch is back in the event loop: the threads that write it would be
     // started now, while the TLS warm-up is still loading its libraries, and a new thread waits for
     // the dynamic loader as long as a library is being loaded.
@@ -56,8 +56,7 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
 
     followSystemAppearance();
 
-    steps_ << QStringLiteral("shortcuts");
-    StartupTrace::mark("shortcuts");
+    step("shortcuts");
     shortcutItems_ = {{QStringLiteral("SearchAction"), QStringLiteral("Search"), {}},
                       {QStringLiteral("TweetAction"), QStringLiteral("New Tweet"), {}}};
     return true;

@@ -42,6 +42,8 @@ public:
     QList<ShortcutItem> shortcutItems() const { return shortcutItems_; }
 
 private:
+    // Records a launch step in launchSteps() and in the start-up trace.
+    void step(const char* name);
     void followSystemAppearance();
 
     QStringList steps_;

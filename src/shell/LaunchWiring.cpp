@@ -43,6 +43,7 @@ LaunchWiring::~LaunchWiring() {
     model::AppGroupExport::setTintColorSource({});
     app::Theme::setPaletteSource({});
     app::Theme::reloadResolver();
+    media::unregisterPhotoServiceLoader();
     delete startupProbe_.data();
 }
 

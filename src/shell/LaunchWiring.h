@@ -14,6 +14,8 @@ namespace nuvra::shell {
 //  - the app-group export reads the tint of the selected light theme;
 //  - the theme resolver draws the touch layouts with the palettes chosen in the theme settings
 //    (the desktop keeps its own two);
+//  - the shared image loader fetches the outside photo service's posts with its loader
+//    (media::registerPhotoServiceLoader);
 //  - the start-up probe watches for the first painted home row, when the environment asks for it
 //    (see StartupProbe.h).
 // Everything else the windows show the shell builds itself. Destroying the wiring removes every

@@ -25,9 +25,6 @@ namespace nuvra::shell {
 class MainSceneDelegate : public SceneDelegate, public app::AccountDelegate, public TwitterLoginDelegate {
     Q_OBJECT
 public:
-    static inline const QString kShowTweetNotification = QStringLiteral("show-tweet");
-    static inline const QString kShowProfileNotification = QStringLiteral("show-profile");
-
     explicit MainSceneDelegate(QObject* parent = nullptr);
     ~MainSceneDelegate() override;
 

@@ -26,11 +26,6 @@ const Property* findProperty(MigrationState* state, bool old, const QString& cla
 
 } // namespace
 
-bool MigrationObject::hasProperty(const QString& name) const {
-    QByteArray table;
-    return state_ && findProperty(state_, old_, className_, name, &table);
-}
-
 QVariant MigrationObject::value(const QString& name) const {
     if (!state_ || row_ < 0)
         return QVariant();

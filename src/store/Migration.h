@@ -18,7 +18,6 @@ public:
     MigrationObject() = default;
     bool isNull() const { return row_ < 0; }
     QString className() const { return className_; }
-    bool hasProperty(const QString& name) const;
     // A null QVariant for an absent value or an unknown property. Dates read as QDateTime.
     QVariant value(const QString& name) const;
     // The linked object (old objects lead to old objects); null when absent.

@@ -167,12 +167,6 @@ ClassRef declaredClass(const QString& name) {
     return nullptr;
 }
 
-QList<ClassRef> declaredClasses() {
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    return r.classes;
-}
-
 namespace {
 const char* const kTypeNames[] = {"text", "int",  "double", "bool",      "date",
                                   "data", "link", "list",   "valueList", "linkingObjects"};

@@ -96,7 +96,6 @@ using ClassRef = std::shared_ptr<const ObjectSchema>;
 // once it is set, is a programming error (asserts in debug). A name declared again replaces the old.
 ClassRef declareClass(ObjectSchema schema);
 ClassRef declaredClass(const QString& name);
-QList<ClassRef> declaredClasses();
 
 // The name of a property kind, as stored in the file's schema record.
 QString propertyTypeName(PropertyType type);

@@ -31,6 +31,8 @@
 #include <QLabel>
 #include "shell/SettingsSceneDelegate.h"
 #include "store/Configuration.h"
+#include "kit/ImageLoader.h"
+#include "status/MediaImageRequest.h"
 #include "users/LoadUserProfileView.h"
 
 #include <QFile>
@@ -114,6 +116,18 @@ TEST_F(ScenesTest, TheLaunchsAccountsReachTheAppGroupOnceTheLoopRuns) {
     nuvra::platform::UserDefaults& group = nuvra::platform::UserDefaults::suite(model::AppGroupExport::kSuiteName);
     ASSERT_TRUE(waitFor([&] { return group.contains(QStringLiteral("accounts")); }));
     ASSERT_TRUE(waitFor([&] { return group.contains(QStringLiteral("lists")); }));
+}
+
+TEST_F(ScenesTest, TheWiringRemovesTheHooksItInstalled) {
+    // A second launch in the same process (a test's, or a window kind's own) must not find the
+    // first wiring's loader still holding its network.
+    const auto photoLoader = [] { return kit::ImageLoader::shared().loaderNamed(status::kPhotoServiceLoaderName); };
+    ASSERT_NE(photoLoader(), nullptr);
+    delete wiring;
+    wiring = nullptr;
+    EXPECT_EQ(photoLoader(), nullptr);
+    wiring = new LaunchWiring(QDir(home()->path()).filePath(QStringLiteral("runtime/nuvra-instance")));
+    EXPECT_NE(photoLoader(), nullptr);
 }
 
 TEST(StoreRecoveryTest, AnUnopenableStoreAsksAndEitherQuitsOrStartsFresh) {
