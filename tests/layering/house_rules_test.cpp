@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kMostFilesIncludedBothWays = 2;
 
-struct Violation {
+struct RegistryFault {
     QString unit;
     QStringList includedBothWays;
 };
@@ -58,9 +58,9 @@ QHash<QString, QSet<QString>> includesWithinFolders(const QString& srcRoot) {
     return includes;
 }
 
-std::vector<Violation> checkRegistriesServeNoHelper(const QString& srcRoot) {
+std::vector<RegistryFault> checkRegistriesServeNoHelper(const QString& srcRoot) {
     const auto includes = includesWithinFolders(srcRoot);
-    std::vector<Violation> violations;
+    std::vector<RegistryFault> violations;
     for (auto it = includes.begin(); it != includes.end(); ++it) {
         QStringList bothWays;
         for (const QString& included : it.value())
@@ -74,9 +74,9 @@ std::vector<Violation> checkRegistriesServeNoHelper(const QString& srcRoot) {
     return violations;
 }
 
-std::string describe(const std::vector<Violation>& violations) {
+std::string describeRegistryFaults(const std::vector<RegistryFault>& violations) {
     QString text;
-    for (const Violation& v : violations)
+    for (const RegistryFault& v : violations)
         text += QStringLiteral("%1 includes and is included by %2: split its helper from its list\n")
                     .arg(v.unit, v.includedBothWays.join(QStringLiteral(", ")));
     return text.toStdString();
@@ -84,7 +84,7 @@ std::string describe(const std::vector<Violation>& violations) {
 
 const QStringList kPlugInFolders = {QStringLiteral("bridge"), QStringLiteral("video"), QStringLiteral("video_tools")};
 
-struct NameViolation {
+struct NameFault {
     QString text;
     QStringList files;
 };
@@ -110,7 +110,7 @@ QString flatCode(const QString& path) {
     return code.replace(kSpace, QStringLiteral(" "));
 }
 
-std::vector<NameViolation> checkNotificationNamesSpelledOnce(const QString& srcRoot) {
+std::vector<NameFault> checkNotificationNamesSpelledOnce(const QString& srcRoot) {
     static const QRegularExpression kConstant(QStringLiteral(
         R"re(\b(k[A-Z]\w*) ?(?:= ?|\{ ?|\( ?)(?:QStringLiteral|QLatin1String|QLatin1StringView|QString::fromLatin1)?\(? ?"([^"]+)")re"));
     static const QRegularExpression kNameUsed(
@@ -119,9 +119,9 @@ std::vector<NameViolation> checkNotificationNamesSpelledOnce(const QString& srcR
         QStringLiteral(R"re((?:\.post|addObserver)\( ?(?:QStringLiteral|QLatin1String|QString)\( ?"([^"]+)")re"));
     static const QRegularExpression kLiteral(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     QHash<QString, QStringList> constantsOfText; // text -> constant names
-    QHash<QString, QStringList> filesOfLiteral;   // text -> a file per literal spelled
+    QHash<QString, QStringList> filesOfLiteral;  // text -> a file per literal spelled
     QSet<QString> usedAsName;
-    std::vector<NameViolation> violations;
+    std::vector<NameFault> violations;
     const QDir root(srcRoot);
     QDirIterator it(srcRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -154,15 +154,15 @@ std::vector<NameViolation> checkNotificationNamesSpelledOnce(const QString& srcR
     return violations;
 }
 
-std::string describe(const std::vector<NameViolation>& violations) {
+std::string describeNameFaults(const std::vector<NameFault>& violations) {
     QString text;
-    for (const NameViolation& v : violations)
+    for (const NameFault& v : violations)
         text += QStringLiteral("the notification name \"%1\" is spelled in %2: name it once\n")
                     .arg(v.text, v.files.join(QStringLiteral(", ")));
     return text.toStdString();
 }
 
-bool writeFile(const QTemporaryDir& dir, const QString& relativePath, const QByteArray& text) {
+bool writeTreeFile(const QTemporaryDir& dir, const QString& relativePath, const QByteArray& text) {
     const QString path = dir.filePath(relativePath);
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -173,7 +173,7 @@ TEST(FolderShape, NoRegistryIsAlsoTheHelperOfTheClassesItLists) {
     const QString src = QString::fromLocal8Bit(qgetenv("NUVRA_SOURCE_DIR")) + QStringLiteral("/src");
     ASSERT_TRUE(QFileInfo::exists(src));
     const auto violations = checkRegistriesServeNoHelper(src);
-    EXPECT_TRUE(violations.empty()) << describe(violations);
+    EXPECT_TRUE(violations.empty()) << describeRegistryFaults(violations);
 }
 
 TEST(FolderShape, CatchesARegistryThatServesItsClassesAHelper) {
@@ -196,15 +196,15 @@ TEST(FolderShape, CatchesARegistryThatServesItsClassesAHelper) {
         for (int i = 0; i < c.classes; ++i) {
             const QString name = QStringLiteral("model/Class%1").arg(i);
             registry += "#include \"" + name.toUtf8() + ".h\"\n";
-            ASSERT_TRUE(writeFile(dir, name + QStringLiteral(".h"), "#pragma once\n"));
-            ASSERT_TRUE(writeFile(dir, name + QStringLiteral(".cpp"),
-                                  "#include \"" + name.toUtf8() + ".h\"\n#include \"" + helper + "\"\n"));
+            ASSERT_TRUE(writeTreeFile(dir, name + QStringLiteral(".h"), "#pragma once\n"));
+            ASSERT_TRUE(writeTreeFile(dir, name + QStringLiteral(".cpp"),
+                                      "#include \"" + name.toUtf8() + ".h\"\n#include \"" + helper + "\"\n"));
         }
-        ASSERT_TRUE(writeFile(dir, QStringLiteral("model/Registry.cpp"), registry));
-        ASSERT_TRUE(writeFile(dir, QStringLiteral("model/Registry.h"), "#pragma once\n"));
-        ASSERT_TRUE(writeFile(dir, QStringLiteral("model/Helper.h"), "#pragma once\n"));
+        ASSERT_TRUE(writeTreeFile(dir, QStringLiteral("model/Registry.cpp"), registry));
+        ASSERT_TRUE(writeTreeFile(dir, QStringLiteral("model/Registry.h"), "#pragma once\n"));
+        ASSERT_TRUE(writeTreeFile(dir, QStringLiteral("model/Helper.h"), "#pragma once\n"));
         const auto violations = checkRegistriesServeNoHelper(dir.path());
-        EXPECT_EQ(violations.empty(), c.allowed) << c.name << "\n" << describe(violations);
+        EXPECT_EQ(violations.empty(), c.allowed) << c.name << "\n" << describeRegistryFaults(violations);
     }
 }
 
@@ -212,7 +212,7 @@ TEST(NotificationNames, EachNotificationsNameIsSpelledOnce) {
     const QString src = QString::fromLocal8Bit(qgetenv("NUVRA_SOURCE_DIR")) + QStringLiteral("/src");
     ASSERT_TRUE(QFileInfo::exists(src));
     const auto violations = checkNotificationNamesSpelledOnce(src);
-    EXPECT_TRUE(violations.empty()) << describe(violations);
+    EXPECT_TRUE(violations.empty()) << describeNameFaults(violations);
 }
 
 TEST(NotificationNames, CatchesANameSpelledTwiceOrInPlace) {
@@ -236,8 +236,12 @@ TEST(NotificationNames, CatchesANameSpelledTwiceOrInPlace) {
           {"app/Poster.cpp", "void f() { center.post(kDone, nullptr); }\n"},
           {"layout/Listener.cpp", "bool g(const QString& n) { return n == QStringLiteral(\"done\"); }\n"}},
          false},
-        {"a name spelled in place", {{"app/Poster.cpp", "void f() { center.post(QStringLiteral(\"done\")); }\n"}}, false},
-        {"a plug-in spells the name again", {{"app/Names.h", kNamed}, {"bridge/Effect.cpp", "auto n = \"done\";\n"}}, true},
+        {"a name spelled in place",
+         {{"app/Poster.cpp", "void f() { center.post(QStringLiteral(\"done\")); }\n"}},
+         false},
+        {"a plug-in spells the name again",
+         {{"app/Names.h", kNamed}, {"bridge/Effect.cpp", "auto n = \"done\";\n"}},
+         true},
         {"the same text in two constants that name no notification",
          {{"users/Cells.h", "constexpr QLatin1StringView kIdentifier{\"cell\"};\n"},
           {"detail/Cells.cpp", "const QString kCell = QStringLiteral(\"cell\");\n"}},
@@ -247,9 +251,9 @@ TEST(NotificationNames, CatchesANameSpelledTwiceOrInPlace) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         for (const auto& [path, text] : c.files)
-            ASSERT_TRUE(writeFile(dir, QString::fromUtf8(path), text));
+            ASSERT_TRUE(writeTreeFile(dir, QString::fromUtf8(path), text));
         const auto violations = checkNotificationNamesSpelledOnce(dir.path());
-        EXPECT_EQ(violations.empty(), c.allowed) << c.name << "\n" << describe(violations);
+        EXPECT_EQ(violations.empty(), c.allowed) << c.name << "\n" << describeNameFaults(violations);
     }
 }
 
