@@ -1,4 +1,5 @@
 #include "app/UnheardAnnouncement.h"
+#include "model/Announcements.h"
 
 #include "app/EventAlertView.h"
 #include "platform/MainThread.h"
@@ -14,7 +15,7 @@ namespace nuvra::app {
 
 namespace {
 
-const QString kMessage = QStringLiteral("message");
+const QString kMessage = QStringLiteral("message"); // of the kept record
 const QString kSuccess = QStringLiteral("success");
 
 bool anyWindowOpen() {
@@ -38,11 +39,11 @@ void UnheardAnnouncement::listen() {
     static auto* observations = [] {
         auto* tokens = new std::vector<platform::NotificationToken>();
         auto& center = platform::NotificationCenter::defaultCenter();
-        for (const QString& name :
-             {EventObserver::kStatusPosted, EventObserver::kStatusUpdateError, EventObserver::kMessageError,
-              EventObserver::kGenericSuccess, EventObserver::kGenericError})
+        for (const QString& name : {model::Announcements::kStatusPosted, model::Announcements::kStatusUpdateError,
+                                    model::Announcements::kMessageError, model::Announcements::kSuccessNotification,
+                                    model::Announcements::kErrorNotification})
             tokens->push_back(center.addObserver(name, [name](const platform::Notification& notification) {
-                if (const auto announced = EventObserver::announcement(name, notification.userInfo))
+                if (const auto announced = EventBannerListener::announcement(name, notification.userInfo))
                     platform::runOnMainNowOrLater([announcement = *announced] { keepUnlessSeen(announcement); });
             }));
         return tokens;
@@ -59,8 +60,10 @@ void UnheardAnnouncement::tellAgain() {
     if (message.isEmpty())
         return;
     const bool success = kept->value(kSuccess).toBool();
-    platform::NotificationCenter::defaultCenter().post(
-        success ? EventObserver::kGenericSuccess : EventObserver::kGenericError, nullptr, {{kMessage, message}});
+    if (success)
+        model::Announcements::postSuccess(message);
+    else
+        model::Announcements::postError(message);
 }
 
 } // namespace nuvra::app

@@ -4,6 +4,7 @@
 // composer whose main window was closed first reaches the service (or, refused, the drafts) before
 // the application ends with its last window.
 #include "ShellFixture.h"
+#include "model/Announcements.h"
 
 #include "app/EventAlertView.h"
 #include "app/SceneOpeners.h"
@@ -271,7 +272,7 @@ TEST_F(QuitTest, ATweetSentAfterTheMainWindowClosedEndsBeforeTheApplication) {
         const QString typed = QStringLiteral("Posted after the main window closed, %1").arg(sent.name);
         bool ended = false;
         std::vector<platform::NotificationToken> outcomes;
-        for (const QString& name : {EventObserver::kStatusPosted, EventObserver::kStatusUpdateError})
+        for (const QString& name : {model::Announcements::kStatusPosted, model::Announcements::kStatusUpdateError})
             outcomes.push_back(platform::NotificationCenter::defaultCenter().addObserver(
                 name, [&](const platform::Notification&) { ended = true; }));
 
