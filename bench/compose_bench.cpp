@@ -66,6 +66,8 @@ void BM_KeystrokeInA280CharacterComposition(benchmark::State& state) {
     QElapsedTimer timer;
     qint64 totalNs = 0;
     qint64 worstNs = 0;
+    double worstCpuMs = 0;
+    qint64 worstAt = -1;
     qint64 count = 0;
     double totalCpuMs = 0;
     for (auto _ : state) {
@@ -78,13 +80,22 @@ void BM_KeystrokeInA280CharacterComposition(benchmark::State& state) {
         const FrameClock cpu;
         QTest::keyClick(composer->composeField(), Qt::Key_2);
         const qint64 ns = timer.nsecsElapsed();
-        totalCpuMs += cpu.cpuMs();
+        const double cpuMs = cpu.cpuMs();
+        totalCpuMs += cpuMs;
         totalNs += ns;
-        worstNs = std::max(worstNs, ns);
+        if (ns > worstNs) {
+            worstNs = ns;
+            worstCpuMs = cpuMs;
+            worstAt = count;
+        }
         ++count;
     }
     state.counters["keystroke_ms"] = double(totalNs) / double(std::max<qint64>(1, count)) / 1e6;
     state.counters["worst_keystroke_ms"] = double(worstNs) / 1e6;
+    // Its CPU time (a worst keystroke that waited has little) and which keystroke it was (the first
+    // pays for what the composer makes on first need).
+    state.counters["worst_keystroke_cpu_ms"] = worstCpuMs;
+    state.counters["worst_keystroke_index"] = double(worstAt);
     state.counters["keystroke_cpu_ms"] = totalCpuMs / double(std::max<qint64>(1, count));
     state.counters["suggestions"] = double(composer->userSuggestionView()->suggestions().size());
     state.counters["goal_ms"] = 2;
