@@ -5,9 +5,9 @@
 #include "media/MediaStatusPreview.h"
 #include "media/InstagramImageLoader.h"
 #include "media/RoundButton.h"
+#include "media/WidgetOpacity.h"
 #include "status/StatusMediaView.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -18,24 +18,13 @@ namespace nuvra::media {
 
 namespace {
 
-constexpr double kDimmedAlpha = 0.7;
 constexpr int kControlsFadeMs = 300;
-constexpr int kPanSettleMs = 200;
 
 QList<GalleryItem> itemsOf(const QList<model::MediaEntity>& entities) {
     QList<GalleryItem> items;
     for (const model::MediaEntity& entity : entities)
         items.append({entity, std::nullopt});
     return items;
-}
-
-void setOpacity(QWidget* widget, double alpha) {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(alpha);
 }
 
 } // namespace
@@ -91,8 +80,8 @@ QWidget* GalleryViewController::pageAt(kit::PagerView&, int index) {
     connect(page, &ImageViewController::willBeginZooming, this, &GalleryViewController::pageWillBeginZooming);
     connect(page, &ImageViewController::didEndZooming, this, &GalleryViewController::pageDidEndZooming);
     connect(page->scrollView(), &ZoomingScrollView::unpannedDrag, this,
-            [this](ZoomingScrollView::DragPhase phase, QPointF translation, QPointF velocity) {
-                onPan(int(phase), translation, velocity);
+            [this](DragPhase phase, QPointF translation, QPointF velocity) {
+                dismissDrag_.pan(phase, translation, velocity);
             });
     return page;
 }
@@ -173,60 +162,22 @@ void GalleryViewController::pageDidEndZooming(ImageViewController* page) {
     animateControls(alpha == 1 ? 0 : 1, kControlsFadeMs);
 }
 
-void GalleryViewController::onPan(int phase, QPointF translation, QPointF velocity) {
+QWidget* GalleryViewController::draggedWidget() {
     ImageViewController* page = currentPage();
     if (!page || !page->scrollView()->isZoomedToFit() || closing_)
-        return;
-    const auto dragPhase = ZoomingScrollView::DragPhase(phase);
-    if (dragPhase == ZoomingScrollView::DragPhase::began) {
-        if (panAnimation_)
-            panAnimation_->stop();
-        panStart_ = page->geometry().center();
-    }
-    QRect frame = page->geometry();
-    frame.moveCenter(QPoint(panStart_.x(), panStart_.y() + int(std::lround(translation.y()))));
-    page->setGeometry(frame);
-    const double centreY = height() / 2.0;
-    const double pageY = frame.center().y();
-    const double f = pageY > centreY ? 1 - (pageY - centreY) / (height() - centreY) : pageY / centreY;
-    backgroundAlpha_ = kDimmedAlpha + (1 - kDimmedAlpha) * std::clamp(f, 0.0, 1.0);
-    update();
+        return nullptr;
+    return page;
+}
+
+void GalleryViewController::dragMoved(double nearness) {
     if (controlsAnimation_)
         controlsAnimation_->stop();
-    setControlsAlpha(f > 0 ? 0 : 1);
-    if (dragPhase != ZoomingScrollView::DragPhase::ended)
-        return;
-    QPointer<ImageViewController> moving = page;
-    const QRect from = page->geometry();
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(kit::animationDuration(kPanSettleMs));
-    if (std::abs(velocity.y()) > kDismissSpeed) {
+    setControlsAlpha(nearness > 0 ? 0 : 1);
+}
+
+void GalleryViewController::dragEnded(bool leaving) {
+    if (leaving)
         setControlsAlpha(0);
-        const QRect to = from.translated(0, (velocity.y() > 0 ? height() : -height()) - from.y());
-        connect(animation, &QVariantAnimation::valueChanged, this, [moving, from, to](const QVariant& value) {
-            const double t = value.toDouble();
-            if (moving)
-                moving->move(from.x(), int(std::lround(from.y() + (to.y() - from.y()) * t)));
-        });
-        connect(animation, &QVariantAnimation::finished, this, &GalleryViewController::close);
-    } else {
-        const QRect to(QPoint(from.x(), 0), from.size());
-        const double fromAlpha = backgroundAlpha_;
-        const auto step = [this, moving, from, to, fromAlpha](double t) {
-            if (moving)
-                moving->move(from.x(), int(std::lround(from.y() + (to.y() - from.y()) * t)));
-            backgroundAlpha_ = fromAlpha + (1 - fromAlpha) * t;
-            setControlsAlpha(t);
-            update();
-        };
-        connect(animation, &QVariantAnimation::valueChanged, this,
-                [step](const QVariant& value) { step(value.toDouble()); });
-        connect(animation, &QVariantAnimation::finished, this, [step] { step(1); });
-    }
-    panAnimation_ = animation;
-    kit::startAnimation(animation);
 }
 
 void GalleryViewController::keyPressEvent(QKeyEvent* event) {
@@ -244,9 +195,7 @@ void GalleryViewController::showEvent(QShowEvent* event) {
 
 void GalleryViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // The window behind is not seen through: the black lightens towards grey as it fades.
-    const int grey = int(std::lround((1 - backgroundAlpha_) * 160));
-    painter.fillRect(rect(), QColor(grey, grey, grey));
+    painter.fillRect(rect(), dismissDrag_.backgroundColor());
 }
 
 void GalleryViewController::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/PagerView.h"
+#include "media/DismissDrag.h"
 #include "model/MediaEntity.h"
 #include "model/Status.h"
 
@@ -31,11 +32,9 @@ struct GalleryItem {
 // hides them, a click on a fitted picture shows or hides them. Dragging an unzoomed picture up or
 // down fades the black: let go faster than 1000 pixels a second it leaves and the pager closes,
 // slower it springs back. Escape closes. Main thread only.
-class GalleryViewController : public QWidget, public kit::PagerViewDataSource {
+class GalleryViewController : public QWidget, public kit::PagerViewDataSource, private DismissDrag::Host {
     Q_OBJECT
 public:
-    static constexpr double kDismissSpeed = 1000;
-
     GalleryViewController(QList<GalleryItem> items, int initialPosition, QWidget* parent = nullptr);
     GalleryViewController(const QList<model::MediaEntity>& entities, int initialPosition, QWidget* parent = nullptr);
     ~GalleryViewController() override;
@@ -56,7 +55,7 @@ public:
     // The opacity of the close and share buttons and the status box (0 hidden, 1 shown).
     double controlsAlpha() const { return controlsAlpha_; }
     // The black backdrop's opacity: 1 at rest, down to 0.7 while a picture is dragged away.
-    double backgroundAlpha() const { return backgroundAlpha_; }
+    double backgroundAlpha() const { return dismissDrag_.backgroundAlpha(); }
 
     void didTapStatus();
     void showActions();
@@ -79,7 +78,11 @@ private:
     void refreshStatusPreview();
     void pageWillBeginZooming(ImageViewController* page);
     void pageDidEndZooming(ImageViewController* page);
-    void onPan(int phase, QPointF translation, QPointF velocity);
+    QWidget* draggedWidget() override;
+    void dismiss() override { close(); }
+    void dragMoved(double nearness) override;
+    void dragEnded(bool leaving) override;
+    void dragSettling(double t) override { setControlsAlpha(t); }
     void setControlsAlpha(double alpha);
     void animateControls(double alpha, int ms);
     void layoutControls();
@@ -91,10 +94,8 @@ private:
     QPushButton* actionButton_;
     MediaStatusPreview* statusPreview_;
     double controlsAlpha_ = 1;
-    double backgroundAlpha_ = 1;
     QPointer<QVariantAnimation> controlsAnimation_;
-    QPointer<QVariantAnimation> panAnimation_;
-    QPoint panStart_;
+    DismissDrag dismissDrag_{*this, *this};
     bool closing_ = false;
 };
 

@@ -3,13 +3,13 @@
 #include "kit/Motion.h"
 #include "media/ImageViewController.h"
 #include "media/RoundButton.h"
+#include "media/WidgetOpacity.h"
 #include "platform/Guarded.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -153,12 +153,7 @@ void ImageGalleryViewController::share() {
 void ImageGalleryViewController::setButtonsAlpha(double alpha) {
     alpha_ = alpha;
     for (QPushButton* button : buttons()) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(button);
-            button->setGraphicsEffect(effect);
-        }
-        effect->setOpacity(alpha);
+        setOpacity(button, alpha);
         button->setVisible(alpha > 0);
     }
 }

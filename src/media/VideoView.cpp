@@ -2,22 +2,17 @@
 
 #include "kit/ActivityIndicator.h"
 #include "kit/PlainTextLabel.h"
-#include "kit/FileDownload.h"
-#include "status/VideoFetch.h"
 #include "status/VideoPlayer.h"
 #include "platform/Guarded.h"
 
 #include <QLabel>
-#include <QPainter>
 
 namespace nuvra::media {
 
-VideoView::VideoView(bool muted, QWidget* parent)
-    : QWidget(parent),
-      animatedGif_(muted),
+VideoView::VideoView(bool animatedGif, QWidget* parent)
+    : status::VideoSurface(animatedGif, parent),
       indicator_(new kit::ActivityIndicator(this)),
       error_(new kit::PlainTextLabel(this)) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setObjectName(QStringLiteral("videoView"));
     setAccessibleName(tr("Video"));
     indicator_->setHidesWhenStopped(true);
@@ -26,12 +21,8 @@ VideoView::VideoView(bool muted, QWidget* parent)
     error_->setWordWrap(true);
     error_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     error_->hide();
-    if (status::VideoModule* module = status::videoModule()) {
-        player_ = module->makePlayer(muted, [this](const QImage& frame) {
-            frame_ = frame;
-            update();
-        });
-        player_->setEvents({
+    if (status::VideoPlayer* player = this->player()) {
+        player->setEvents({
             .ready = platform::guarded(this,
                                        [this](qint64 durationMs) {
                                            if (ready_)
@@ -39,7 +30,7 @@ VideoView::VideoView(bool muted, QWidget* parent)
                                            ready_ = true;
                                            indicator_->stopAnimating();
                                            if (startMs_ > 0)
-                                               player_->seek(startMs_);
+                                               this->player()->seek(startMs_);
                                            emit didLoadDuration(double(durationMs) / 1000.0);
                                        }),
             .positionChanged =
@@ -51,12 +42,6 @@ VideoView::VideoView(bool muted, QWidget* parent)
     registerForThemeChanges();
 }
 
-// The player goes first: it calls back into this view. Then the fetch, and the file it fetched.
-VideoView::~VideoView() {
-    player_.reset();
-    fetch_.reset();
-}
-
 bool VideoView::hasFailed() const {
     return !error_->isHidden();
 }
@@ -65,23 +50,15 @@ void VideoView::load(const QUrl& url, qint64 startMs) {
     startMs_ = startMs;
     ready_ = false;
     loops_ = 0;
-    frame_ = QImage();
+    clearFrame();
     error_->hide();
-    if (!player_) {
+    if (!player()) {
         showError(tr("Videos cannot be played on this computer: its multimedia support is missing."));
         return;
     }
     indicator_->startAnimating();
     // The player is handed only the file the app fetched itself, never the address.
-    fetch_ = status::fetchForPlaying(url, animatedGif_);
-    connect(fetch_.get(), &kit::FileDownload::finished, this, [this](bool ok, const QString& failure) {
-        if (!ok) {
-            showError(failure);
-            return;
-        }
-        player_->load(QUrl::fromLocalFile(fetch_->path()));
-    });
-    fetch_->start();
+    fetchAndPlay(url, [this](const QString& failure) { showError(failure); });
     update();
 }
 
@@ -94,17 +71,6 @@ void VideoView::showError(const QString& reason) {
 
 void VideoView::onThemeChange(const app::Theme&, const QColor& tint, const QColor&) {
     indicator_->setColor(tint);
-}
-
-void VideoView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (frame_.isNull())
-        return;
-    const QSize size = frame_.size().scaled(this->size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, frame_);
 }
 
 void VideoView::resizeEvent(QResizeEvent* event) {

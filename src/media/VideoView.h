@@ -1,21 +1,15 @@
 #pragma once
 
 #include "app/ResponderTheme.h"
+#include "status/VideoSurface.h"
 
-#include <QImage>
 #include <QUrl>
-#include <QWidget>
-#include <memory>
 
 class QLabel;
 
 namespace nuvra::kit {
 class ActivityIndicator;
-class FileDownload;
 } // namespace nuvra::kit
-namespace nuvra::status {
-class VideoPlayer;
-}
 
 namespace nuvra::media {
 
@@ -24,24 +18,20 @@ namespace nuvra::media {
 // (no video module). The rendition is fetched into a file first, within the bounds of its kind
 // (status/VideoFetch.h), and a fetch that fails says why in that message. The player loops for as
 // long as the view lives; the file goes with the view. Main thread only.
-class VideoView : public QWidget, public app::ResponderTheme {
+class VideoView : public status::VideoSurface, public app::ResponderTheme {
     Q_OBJECT
 public:
     // A GIF is muted and mixes with what else plays.
-    explicit VideoView(bool muted, QWidget* parent = nullptr);
-    ~VideoView() override;
+    explicit VideoView(bool animatedGif, QWidget* parent = nullptr);
+    ~VideoView() override { endPlayback(); }
 
     // Drops what was loading or playing and loads the address; once ready it starts at startMs.
     void load(const QUrl& url, qint64 startMs = 0);
-    // The fetch of what plays; nullptr before the first load.
-    kit::FileDownload* fetch() const { return fetch_.get(); }
-    status::VideoPlayer* player() const { return player_.get(); }
     kit::ActivityIndicator* indicator() const { return indicator_; }
     QLabel* errorLabel() const { return error_; }
     bool hasFailed() const;
     bool isReady() const { return ready_; }
     int loops() const { return loops_; }
-    QImage frame() const { return frame_; }
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
@@ -51,18 +41,13 @@ signals:
     void failed(const QString& reason);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showError(const QString& reason);
 
-    bool animatedGif_;
-    std::unique_ptr<kit::FileDownload> fetch_;
-    std::unique_ptr<status::VideoPlayer> player_;
     kit::ActivityIndicator* indicator_;
     QLabel* error_;
-    QImage frame_;
     qint64 startMs_ = 0;
     bool ready_ = false;
     int loops_ = 0;

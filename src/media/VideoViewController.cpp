@@ -9,6 +9,7 @@
 #include "media/VideoControlsView.h"
 #include "media/VideoDownloaderViewController.h"
 #include "media/VideoView.h"
+#include "media/WidgetOpacity.h"
 #include "status/VideoPlayer.h"
 #include "status/VideoVariants.h"
 #include "platform/Guarded.h"
@@ -28,21 +29,9 @@ namespace nuvra::media {
 
 namespace {
 
-constexpr double kDimmedAlpha = 0.7;
-constexpr double kDismissSpeed = 1000;
 constexpr int kShowMs = 200;
 constexpr int kHideMs = 300;
-constexpr int kSettleMs = 200;
 constexpr int kPlayerDragSlop = 6;
-
-void setOpacity(QWidget* widget, double alpha) {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(alpha);
-}
 
 } // namespace
 
@@ -291,57 +280,28 @@ void VideoViewController::close() {
         QWidget::close();
 }
 
-void VideoViewController::onPan(int phase, QPointF translation, QPointF velocity) {
-    if (closing_)
-        return;
-    if (phase == 0) {
-        if (panAnimation_)
-            panAnimation_->stop();
-        panStart_ = videoView_->geometry().center();
-        if (videoView_->player())
-            videoView_->player()->pause();
-        updatePlayButton();
-        hideControlsTask_.stop();
-    }
-    QRect frame = videoView_->geometry();
-    frame.moveCenter(QPoint(panStart_.x(), panStart_.y() + int(std::lround(translation.y()))));
-    videoView_->setGeometry(frame);
-    const double centreY = height() / 2.0;
-    const double videoY = frame.center().y();
-    const double p = videoY > centreY ? 1 - (videoY - centreY) / (height() - centreY) : videoY / centreY;
-    backgroundAlpha_ = kDimmedAlpha + (1 - kDimmedAlpha) * std::clamp(p, 0.0, 1.0);
-    update();
-    if (p > 0 && controlsShown() && !(controlsAnimation_ && controlsAnimation_->endValue().toDouble() == 0))
+QWidget* VideoViewController::draggedWidget() {
+    return closing_ ? nullptr : videoView_;
+}
+
+void VideoViewController::dragBegan() {
+    if (videoView_->player())
+        videoView_->player()->pause();
+    updatePlayButton();
+    hideControlsTask_.stop();
+}
+
+void VideoViewController::dragMoved(double nearness) {
+    if (nearness > 0 && controlsShown() && !(controlsAnimation_ && controlsAnimation_->endValue().toDouble() == 0))
         hideControls();
-    if (phase != 2)
+}
+
+void VideoViewController::dragEnded(bool leaving) {
+    if (leaving)
         return;
-    const QRect from = videoView_->geometry();
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(kit::animationDuration(kSettleMs));
-    if (std::abs(velocity.y()) > kDismissSpeed) {
-        const int toY = velocity.y() > 0 ? height() : -height();
-        connect(animation, &QVariantAnimation::valueChanged, this, [this, from, toY](const QVariant& value) {
-            videoView_->move(from.x(), int(std::lround(from.y() + (toY - from.y()) * value.toDouble())));
-        });
-        connect(animation, &QVariantAnimation::finished, this, &VideoViewController::close);
-    } else {
-        if (videoView_->player())
-            videoView_->player()->play();
-        updatePlayButton();
-        const double fromAlpha = backgroundAlpha_;
-        const auto step = [this, from, fromAlpha](double t) {
-            videoView_->move(from.x(), int(std::lround(from.y() * (1 - t))));
-            backgroundAlpha_ = fromAlpha + (1 - fromAlpha) * t;
-            update();
-        };
-        connect(animation, &QVariantAnimation::valueChanged, this,
-                [step](const QVariant& value) { step(value.toDouble()); });
-        connect(animation, &QVariantAnimation::finished, this, [step] { step(1); });
-    }
-    panAnimation_ = animation;
-    kit::startAnimation(animation);
+    if (videoView_->player())
+        videoView_->player()->play();
+    updatePlayButton();
 }
 
 bool VideoViewController::eventFilter(QObject* watched, QEvent* event) {
@@ -369,9 +329,9 @@ bool VideoViewController::eventFilter(QObject* watched, QEvent* event) {
             return true;
         if (!dragging_) {
             dragging_ = true;
-            onPan(0, moved, {});
+            dismissDrag_.pan(DragPhase::began, moved, {});
         }
-        onPan(1, moved, {});
+        dismissDrag_.pan(DragPhase::changed, moved, {});
         return true;
     }
     case QEvent::MouseButtonRelease: {
@@ -392,7 +352,7 @@ bool VideoViewController::eventFilter(QObject* watched, QEvent* event) {
                 velocity = (samples_.back().second - point) * 1000.0 / double(now - ms);
                 break;
             }
-        onPan(2, mouse->globalPosition() - pressPoint_, velocity);
+        dismissDrag_.pan(DragPhase::ended, mouse->globalPosition() - pressPoint_, velocity);
         return true;
     }
     default: return QWidget::eventFilter(watched, event);
@@ -414,8 +374,7 @@ void VideoViewController::keyPressEvent(QKeyEvent* event) {
 
 void VideoViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int grey = int(std::lround((1 - backgroundAlpha_) * 160));
-    painter.fillRect(rect(), QColor(grey, grey, grey));
+    painter.fillRect(rect(), dismissDrag_.backgroundColor());
 }
 
 void VideoViewController::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/DismissDrag.h"
 #include "model/MediaEntity.h"
 #include "platform/Scheduler.h"
 
@@ -27,7 +28,7 @@ class VideoView;
 // leaves and the player closes, slower it springs back and plays on. Escape closes, Space plays or
 // pauses. Without a playable rendition the player closes itself at once; a video that cannot be
 // played shows why. Main thread only.
-class VideoViewController : public QWidget {
+class VideoViewController : public QWidget, private DismissDrag::Host {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kHideControlsAfter{3000};
@@ -79,7 +80,11 @@ private:
     void didChangeTime(double seconds);
     void controlSeek(int positionMs);
     void controlSeekEnd();
-    void onPan(int phase, QPointF translation, QPointF velocity);
+    QWidget* draggedWidget() override;
+    void dismiss() override { close(); }
+    void dragBegan() override;
+    void dragMoved(double nearness) override;
+    void dragEnded(bool leaving) override;
     void setControlsAlpha(double alpha);
     void animateControls(double to, int ms, std::function<void()> done);
     QList<QWidget*> controls() const;
@@ -95,9 +100,7 @@ private:
     QPointer<QMenu> moreMenu_;
     platform::Timer hideControlsTask_;
     QPointer<QVariantAnimation> controlsAnimation_;
-    QPointer<QVariantAnimation> panAnimation_;
-    double backgroundAlpha_ = 1;
-    QPoint panStart_;
+    DismissDrag dismissDrag_{*this, *this};
     bool started_ = false;
     bool closing_ = false;
     bool playbackControls_ = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/DragPhase.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QSizeF>
@@ -62,15 +64,13 @@ public:
 
     bool isAnimating() const { return animation_ != nullptr; }
 
-    enum class DragPhase { began, changed, ended };
-
 signals:
     void willBeginZooming();
     void didEndZooming(double scale);
     void tapped();
     // A drag over a picture that does not need panning (it fits): the hosts' drag to close.
     // `translation` is from where the drag began; `velocity` in pixels a second (at the end).
-    void unpannedDrag(nuvra::media::ZoomingScrollView::DragPhase phase, QPointF translation, QPointF velocity);
+    void unpannedDrag(nuvra::media::DragPhase phase, QPointF translation, QPointF velocity);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

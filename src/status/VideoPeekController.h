@@ -1,32 +1,24 @@
 #pragma once
 
-#include "kit/FileDownload.h"
 #include "model/MediaEntity.h"
+#include "status/VideoSurface.h"
 
-#include <QImage>
-#include <QPointer>
 #include <QUrl>
-#include <QWidget>
-#include <memory>
 #include <optional>
 
 namespace nuvra::status {
-
-class VideoPlayer;
 
 // The preview of a video or an animated GIF that grows out of a context menu: the best MP4
 // rendition, playing in a loop without controls on black. A GIF plays silent beside whatever
 // else plays; a video plays with its sound. The rendition is fetched into a file first, within the
 // bounds of its kind (VideoFetch.h). With no MP4 rendition, a fetch that fails, or without the
 // video module (which the first preview loads, see VideoPlayer.h), the preview stays black.
-class VideoPeekController : public QWidget {
+class VideoPeekController : public VideoSurface {
 public:
     explicit VideoPeekController(const model::MediaEntity& entity, QWidget* parent = nullptr);
-    ~VideoPeekController() override;
+    ~VideoPeekController() override { endPlayback(); }
 
     const model::MediaEntity& entity() const { return entity_; }
-    // nullptr when the video module is missing.
-    VideoPlayer* player() const { return player_.get(); }
     // The address chosen for the entity, empty when none.
     QUrl sourceUrl() const { return source_; }
 
@@ -35,21 +27,15 @@ public:
 
     // Stops what plays and plays this address from the start, looping, once it is fetched.
     virtual void load(const QUrl& url);
-    // The fetch of what plays; nullptr before the first load.
-    kit::FileDownload* fetch() const { return fetch_.get(); }
 
     QSize preferredContentSize(int width) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     model::MediaEntity entity_;
-    QImage frame_;
-    std::unique_ptr<kit::FileDownload> fetch_;
-    std::unique_ptr<VideoPlayer> player_;
     QUrl source_;
     bool started_ = false;
     std::optional<qint64> currentTimeMs_;
