@@ -53,6 +53,10 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 // composer and large media (the defaults present them over the container). How a new screen plugs
 // in: the README's "Screens" section.
 //
+// Its body: presenting and the screens each route builds in NavigationHost.cpp, the context menus,
+// their previews and the status actions in NavigationHostContextMenus.cpp, the links and the share
+// menu in NavigationHostLinks.cpp.
+//
 // Main thread only.
 class NavigationHost : public status::RowRoutes,
                        public status::ScreenRoutes,
