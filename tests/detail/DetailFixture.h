@@ -11,9 +11,9 @@
 #include "kit/NavigationStack.h"
 #include "model/Announcements.h"
 #include "platform/NotificationCenter.h"
-#include "status/RowRoutes.h"
 #include "status/ScreenRoutes.h"
 #include "support/QuietScreenRoutes.h"
+#include "support/RecordingRowRoutes.h"
 
 #include <QJsonDocument>
 #include <QMenu>
@@ -34,28 +34,6 @@ inline const QString kDeep2 = QStringLiteral("1720000000000005000");
 inline const QString kDeep3 = QStringLiteral("1720000000000006000");
 // The demo account's reply to the root.
 inline const QString kDemoReply = QStringLiteral("1720000000000007000");
-
-class RecordingRoutes : public status::RowRoutes {
-public:
-    void didSelectStatus(const model::Status& status) override { selected.append(status.id()); }
-    void didSelectUser(const model::User& user) override { users.append(user.screenName()); }
-    void didSelectConversationOf(const model::Status&) override {}
-    void didSelectLink(const status::StatusLink& link) override { links.append(link.value); }
-    QMenu* didLongPressLink(const status::StatusLink&, QWidget*, const QPoint&) override { return nullptr; }
-    void didSelectMedia(const model::MediaEntity&, const std::optional<model::Status>&) override {}
-    void didSelectImage(int, const QList<model::MediaEntity>&) override {}
-    void perform(settings::StatusAction action, const model::Status& status, QWidget*) override {
-        performed.append({action, status.id()});
-    }
-    QMenu* contextMenu(const status::ContextMenuItem&) override { return nullptr; }
-    QWidget* previewController(const status::ContextMenuItem&) override { return nullptr; }
-    void commitPreview(QWidget* preview) override { delete preview; }
-
-    QStringList selected;
-    QStringList users;
-    QStringList links;
-    QList<std::pair<settings::StatusAction, QString>> performed;
-};
 
 // Records the requests of the detail screen; the other screen routes open nothing.
 class RecordingScreenRoutes : public testsupport::QuietScreenRoutes {
@@ -169,7 +147,7 @@ protected:
 
     model::Account account_;
     kit::NavigationStack* stack_ = nullptr;
-    RecordingRoutes routes_;
+    testsupport::RecordingRowRoutes routes_;
     RecordingScreenRoutes screenRoutes_;
     QStringList errors;
     QStringList successes;

@@ -41,13 +41,13 @@ TEST_F(DetailTest, AReplyStoredNowhereIsFetchedWithItsAncestorsAboveIt) {
     EXPECT_FALSE(first->inReplyToIndicator()->isVisible()) << "nothing above the oldest ancestor";
     EXPECT_TRUE(first->replyIndicator()->isVisible());
     click(first->name());
-    EXPECT_EQ(routes_.selected, QStringList{kRoot});
-    routes_.selected.clear();
+    EXPECT_EQ(routes_.askedFor(QStringLiteral("status")), QStringList{kRoot});
+    routes_.asked.clear();
     // The focused row itself opens nothing.
     view->tableView()->scrollToRow(view->focusedPath());
     ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
     click(view->focusedCell()->name());
-    EXPECT_TRUE(routes_.selected.isEmpty());
+    EXPECT_TRUE(routes_.askedFor(QStringLiteral("status")).isEmpty());
 }
 
 // Under a chain the detail ends where the screen does: scrolled to its end with the wheel, the
@@ -226,14 +226,13 @@ TEST_F(DetailTest, TheKeyboardReachesTheFocusedStatusAuthorAndActions) {
     EXPECT_EQ(titles(menu), (QStringList{"Profile of @zoe_writes", "Reply", "Quote", "Retweet", "Like"}));
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
-    EXPECT_EQ(routes_.users, QStringList{QStringLiteral("zoe_writes")});
+    EXPECT_EQ(routes_.askedFor(QStringLiteral("user")), QStringList{QStringLiteral("zoe_writes")});
 
     // From one of its buttons too: the keys belong to the whole list.
     view->focusedCell()->replyButton()->button()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_R);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
-    EXPECT_EQ(routes_.performed, (QList<std::pair<settings::StatusAction, QString>>{
-                                     {settings::StatusAction::reply, id}, {settings::StatusAction::quote, id}}));
+    EXPECT_EQ(routes_.askedFor(QStringLiteral("action")), (QStringList{"reply:" + id, "quote:" + id}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_L);
     ASSERT_TRUE(waitFor([&] { return view->focusedCell()->likeButton()->isHighlighted(); }));
     ASSERT_TRUE(waitFor([&] { return view->status().likedByMe(); }));
@@ -360,10 +359,8 @@ TEST_F(DetailTest, TheMoreMenuOffersWhatTheStatusAllows) {
         EXPECT_EQ(titles(menu), expected);
         if (id == kRoot) {
             choose(menu, QStringLiteral("Show Thread"));
-            ASSERT_TRUE(waitFor([&] { return !routes_.performed.isEmpty(); }));
-            ASSERT_EQ(routes_.performed.size(), 1);
-            EXPECT_EQ(routes_.performed[0].first, settings::StatusAction::showThread);
-            EXPECT_EQ(routes_.performed[0].second, kRoot);
+            ASSERT_TRUE(waitFor([&] { return !routes_.askedFor(QStringLiteral("action")).isEmpty(); }));
+            EXPECT_EQ(routes_.askedFor(QStringLiteral("action")), QStringList{"showThread:" + kRoot});
         } else {
             menu->close();
         }
@@ -559,8 +556,8 @@ TEST_F(DetailTest, TheRetweetCounterAndTheClientMenu) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(titles(menu), (QStringList{"Nuvra", "View", "Mute"}));
     choose(menu, QStringLiteral("View"));
-    ASSERT_TRUE(waitFor([&] { return !routes_.links.isEmpty(); }));
-    EXPECT_EQ(routes_.links, QStringList{QStringLiteral("https://nuvra.example/")});
+    ASSERT_TRUE(waitFor([&] { return !routes_.askedFor(QStringLiteral("link")).isEmpty(); }));
+    EXPECT_EQ(routes_.askedFor(QStringLiteral("link")), QStringList{QStringLiteral("https://nuvra.example/")});
 
     // The client's name by its keys, as by a click.
     stack_->activateWindow();

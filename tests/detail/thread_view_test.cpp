@@ -55,7 +55,7 @@ TEST_F(ThreadTest, LinksTheSelfRepliesInOrderAndPagesTheLaterOnes) {
 
     // The header row opens the first tweet; a row its own.
     QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() - 10, header->height() / 2));
-    EXPECT_EQ(routes_.selected, QStringList{kRoot});
+    EXPECT_EQ(routes_.askedFor(QStringLiteral("status")), QStringList{kRoot});
 }
 
 // A failed request for the earlier tweets shows its error instead of a spinner; "Try Again" builds

@@ -8,8 +8,8 @@
 #include "media/MediaViewCell.h"
 #include "model/Column.h"
 #include "status/ElidedLabel.h"
-#include "status/RowRoutes.h"
 #include "status/SwipableTableViewCellRecognizer.h"
+#include "support/RecordingRowRoutes.h"
 #include "timelines/TimelineUpdaters.h"
 
 #include <QApplication>
@@ -24,43 +24,6 @@ using namespace timelinestest;
 using media::MediaTimelineView;
 
 namespace {
-
-// Records what the tiles ask of their host.
-class Routes : public status::RowRoutes {
-public:
-    void didSelectStatus(const model::Status& status) override { selected.append(status.id()); }
-    void didSelectUser(const model::User&) override {}
-    void didSelectConversationOf(const model::Status&) override {}
-    void didSelectLink(const status::StatusLink&) override {}
-    QMenu* didLongPressLink(const status::StatusLink&, QWidget*, const QPoint&) override { return nullptr; }
-    void didSelectMedia(const model::MediaEntity&, const std::optional<model::Status>&) override {}
-    void didSelectImage(int, const QList<model::MediaEntity>&) override {}
-    void perform(settings::StatusAction, const model::Status&, QWidget*) override {}
-    QMenu* contextMenu(const status::ContextMenuItem& item) override {
-        menus.append(item.value.index());
-        if (!offerMenu)
-            return nullptr;
-        auto* menu = new QMenu;
-        menu->addAction(QStringLiteral("Copy"));
-        return menu;
-    }
-    QWidget* previewController(const status::ContextMenuItem&) override {
-        if (!offerMenu)
-            return nullptr;
-        auto* preview = new QWidget;
-        preview->setObjectName(QStringLiteral("hostPreview"));
-        return preview;
-    }
-    void commitPreview(QWidget* preview) override {
-        committed.append(preview ? preview->objectName() : QString());
-        delete preview;
-    }
-
-    bool offerMenu = false;
-    QStringList selected;
-    QList<size_t> menus;
-    QStringList committed;
-};
 
 QStringList titlesOf(const QMenu* menu) {
     QStringList titles;
@@ -134,12 +97,12 @@ protected:
         }
         return nullptr;
     }
-    Routes routes_;
+    testsupport::RecordingRowRoutes routes_;
 };
 
 TEST_F(MediaColumn, ShowsEveryMediumOfTheHomeTimelineAsATileAndPagesAtTheEnd) {
     MediaTimelineView column(account_, model::MediaTimeline::homeTimeline(), std::nullopt);
-    Routes routes;
+    testsupport::RecordingRowRoutes routes;
     column.setRoutes(&routes);
     column.resize(400, 700);
     column.show();
@@ -176,10 +139,10 @@ TEST_F(MediaColumn, ShowsEveryMediumOfTheHomeTimelineAsATileAndPagesAtTheEnd) {
     // A click opens the tile's status; the context menu asks the host for the medium's.
     const QPoint centre = frame.center() - column.collectionView()->contentOffset();
     QTest::mouseClick(column.collectionView()->viewport(), Qt::LeftButton, {}, centre);
-    EXPECT_EQ(routes.selected, QStringList{column.items()[0].status.id()});
+    EXPECT_EQ(routes.askedFor(QStringLiteral("status")), QStringList{column.items()[0].status.id()});
     QContextMenuEvent press(QContextMenuEvent::Mouse, centre, column.collectionView()->viewport()->mapToGlobal(centre));
     QCoreApplication::sendEvent(column.collectionView()->viewport(), &press);
-    ASSERT_EQ(routes.menus.size(), 1u);
+    ASSERT_EQ(routes.askedFor(QStringLiteral("contextMenu")).size(), 1);
 
     // Scrolling to the last tile asks for the next page, once.
     service->clearRequests();
@@ -254,7 +217,7 @@ TEST_F(MediaColumn, TheMoreButtonSwitchesRetweetsAndKeepsTheChoiceInTheColumn) {
 }
 
 TEST_F(MediaColumn, ATilesMenuLikesItsStatusAboveTheHostsItemsBesideTheHostsPreview) {
-    routes_.offerMenu = true;
+    routes_.offerMenus = true;
     auto view = shownColumn();
     kit::IndexPath path;
     media::MediaViewCell* tile = tileAtTop(*view, 1, &path);
@@ -288,7 +251,8 @@ TEST_F(MediaColumn, ATilesMenuLikesItsStatusAboveTheHostsItemsBesideTheHostsPrev
     QWidget* again = shownPreview();
     ASSERT_TRUE(again);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->mapFromGlobal(again->mapToGlobal(again->rect().center())));
-    EXPECT_TRUE(waitFor([&] { return routes_.committed == QStringList{QStringLiteral("hostPreview")}; }));
+    EXPECT_TRUE(waitFor(
+        [&] { return routes_.askedFor(QStringLiteral("commit")) == QStringList{QStringLiteral("hostPreview")}; }));
 }
 
 TEST_F(MediaColumn, ASidewaysDragSlidesThePictureOffTheAuthorAndTheText) {
@@ -316,7 +280,7 @@ TEST_F(MediaColumn, ASidewaysDragSlidesThePictureOffTheAuthorAndTheText) {
                           Case{"a drag from the left edge does not", 20, 120, 0, false},
                           Case{"a mostly vertical drag does not", 100, 4, 40, false}}) {
         SCOPED_TRACE(c.what);
-        routes_.selected.clear();
+        routes_.asked.clear();
         QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(c.startX, y));
         QTest::mouseMove(tile, QPoint(c.startX + (c.dy ? 0 : slop), y + (c.dy ? slop : 0)));
         QTest::mouseMove(tile, QPoint(c.startX + slop + c.dx, y + c.dy));
@@ -331,7 +295,7 @@ TEST_F(MediaColumn, ASidewaysDragSlidesThePictureOffTheAuthorAndTheText) {
         EXPECT_TRUE(waitFor([&] { return tile->image()->x() == 0 && tile->revealOpacity() == 0; }, 5000))
             << "letting go slides the picture back";
         if (c.slides) {
-            EXPECT_TRUE(routes_.selected.isEmpty()) << "a slide opens nothing";
+            EXPECT_TRUE(routes_.askedFor(QStringLiteral("status")).isEmpty()) << "a slide opens nothing";
         }
     }
 }

@@ -2,6 +2,7 @@
 // attachment, failures that keep what was typed, and arrivals.
 #include "MessagesFixture.h"
 #include "support/FaultyDisk.h"
+#include "support/RecordingRowRoutes.h"
 #include "support/RowHeights.h"
 
 #include "app/ThemeNotifications.h"
@@ -33,27 +34,6 @@ namespace {
 }();
 
 // Records what the bubbles ask; the rest opens nothing.
-struct RecordingRoutes : status::RowRoutes {
-    QStringList calls;
-    void didSelectLink(const status::StatusLink& link) override { calls.append(QStringLiteral("link:") + link.value); }
-    QMenu* didLongPressLink(const status::StatusLink& link, QWidget*, const QPoint&) override {
-        calls.append(QStringLiteral("press:") + link.value);
-        return nullptr;
-    }
-    void didSelectMedia(const model::MediaEntity& entity, const std::optional<model::Status>&) override {
-        calls.append(QStringLiteral("media:") + entity.mediaUrl());
-    }
-
-    void didSelectStatus(const model::Status&) override {}
-    void didSelectUser(const model::User&) override {}
-    void didSelectConversationOf(const model::Status&) override {}
-    void didSelectImage(int, const QList<model::MediaEntity>&) override {}
-    void perform(settings::StatusAction, const model::Status&, QWidget*) override {}
-    QMenu* contextMenu(const status::ContextMenuItem&) override { return nullptr; }
-    QWidget* previewController(const status::ContextMenuItem&) override { return nullptr; }
-    void commitPreview(QWidget* preview) override { delete preview; }
-};
-
 class Conversation : public MessagesTest {
 protected:
     ConversationViewController* open(const QString& partner) {
@@ -75,7 +55,7 @@ protected:
     static bool sendsEnded(ConversationViewController* screen) {
         return screen->pendingSends() == 0 && !screen->sendIndicator();
     }
-    RecordingRoutes routes_;
+    testsupport::RecordingRowRoutes routes_;
 };
 
 TEST_F(Conversation, OpeningMarksItReadAndShowsBubblesOldestFirstWithTheFirstMediumSigned) {
@@ -130,8 +110,8 @@ TEST_F(Conversation, OpeningMarksItReadAndShowsBubblesOldestFirstWithTheFirstMed
     EXPECT_TRUE(refusal == 400 || refusal == 401) << refusal;
 
     QTest::mouseClick(photo->mediaPreview(), Qt::LeftButton, {}, photo->mediaPreview()->rect().center());
-    ASSERT_TRUE(waitFor([&] { return !routes_.calls.isEmpty(); }));
-    EXPECT_EQ(routes_.calls.value(0), QStringLiteral("media:") + mediaUrl);
+    ASSERT_TRUE(waitFor([&] { return !routes_.asked.isEmpty(); }));
+    EXPECT_EQ(routes_.asked.value(0), QStringLiteral("media:") + mediaUrl);
 }
 
 // The signature goes only to the message-media host: any other host, scheme or port gets a plain

@@ -5,6 +5,7 @@
 #include "model/Bookmark.h"
 #include "kit/NavigationStack.h"
 #include "status/SwipableTableViewCellRecognizer.h"
+#include "support/RecordingRowRoutes.h"
 #include "timelines/BookmarkStore.h"
 #include "timeline_screens/BookmarkCells.h"
 #include "timeline_screens/BookmarksViewController.h"
@@ -260,24 +261,11 @@ TEST_F(BookmarksScreenTest, ABookmarkMadeElsewhereShowsAtOnceAndARowOpensItsLink
     ASSERT_TRUE(waitFor([&] { return linkCell(screen, 0) != nullptr; }));
     EXPECT_FALSE(screen->emptyView()->isVisible());
 
-    struct Routes : status::RowRoutes {
-        QList<QUrl> links;
-        void didSelectStatus(const model::Status&) override {}
-        void didSelectUser(const model::User&) override {}
-        void didSelectConversationOf(const model::Status&) override {}
-        void didSelectLink(const status::StatusLink& link) override { links.append(link.url); }
-        QMenu* didLongPressLink(const status::StatusLink&, QWidget*, const QPoint&) override { return nullptr; }
-        void didSelectMedia(const model::MediaEntity&, const std::optional<model::Status>&) override {}
-        void didSelectImage(int, const QList<model::MediaEntity>&) override {}
-        void perform(settings::StatusAction, const model::Status&, QWidget*) override {}
-        QMenu* contextMenu(const status::ContextMenuItem&) override { return nullptr; }
-        QWidget* previewController(const status::ContextMenuItem&) override { return nullptr; }
-        void commitPreview(QWidget*) override {}
-    } routes;
+    testsupport::RecordingRowRoutes routes;
     screen->setRoutes(&routes);
     BookmarkUrlViewCell* cell = linkCell(screen, 0);
     QTest::mouseClick(cell->title(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
-    EXPECT_EQ(routes.links, QList<QUrl>{QUrl(page(QStringLiteral("article.html")))});
+    EXPECT_EQ(routes.askedFor(QStringLiteral("link")), QStringList{page(QStringLiteral("article.html"))});
     screen->setRoutes(nullptr);
 }
 

@@ -8,8 +8,8 @@
 #include "model/Account.h"
 #include "model/Announcements.h"
 #include "platform/NotificationCenter.h"
-#include "status/RowRoutes.h"
 #include "support/QuietScreenRoutes.h"
+#include "support/RecordingRowRoutes.h"
 
 #include <QMenu>
 #include <QObject>
@@ -23,10 +23,8 @@ using namespace timelinestest;
 
 // Answers its rows' routes and the screen routes the users screens' tests ask about (the others
 // open nothing) by writing down each request as "<request>:<argument>".
-class RecordingHost : public QObject, public testsupport::QuietScreenRoutes, public status::RowRoutes {
+class RecordingHost : public QObject, public testsupport::QuietScreenRoutes, public testsupport::RecordingRowRoutes {
 public:
-    QStringList asked;
-
     void showAvatar(const model::User& user) override { note("avatar", user.screenName()); }
     void showTweets(const model::User& user) override { note("tweets", user.screenName()); }
     void showMentions(const model::User& user) override { note("mentions", user.screenName()); }
@@ -35,50 +33,6 @@ public:
     void showFollowing(const model::User& user) override { note("following", user.screenName()); }
     void mention(const model::User& user) override { note("mention", user.screenName()); }
     void editProfile() override { note("edit", {}); }
-
-    void didSelectStatus(const model::Status& status) override { note("status", status.id()); }
-    void didSelectUser(const model::User& user) override { note("user", user.screenName()); }
-    void didSelectConversationOf(const model::Status& status) override { note("conversation", status.id()); }
-    void didSelectLink(const status::StatusLink& link) override { note("link", link.value); }
-    QMenu* didLongPressLink(const status::StatusLink& link, QWidget*, const QPoint&) override {
-        note("linkMenu", link.value);
-        return nullptr;
-    }
-    void didSelectMedia(const model::MediaEntity& entity, const std::optional<model::Status>&) override {
-        note("media", entity.mediaUrl());
-    }
-    void didSelectImage(int index, const QList<model::MediaEntity>&) override { note("image", QString::number(index)); }
-    void perform(settings::StatusAction, const model::Status& status, QWidget*) override {
-        note("action", status.id());
-    }
-    // With offerMenus set, a context menu ("contextMenu:<item kind>") holds "Copy", and its preview is
-    // a widget named "hostPreview"; a committed preview is noted as "commit:<its name>".
-    bool offerMenus = false;
-    QMenu* contextMenu(const status::ContextMenuItem& item) override {
-        if (!offerMenus)
-            return nullptr;
-        note("contextMenu", QString::number(item.value.index()));
-        auto* menu = new QMenu;
-        menu->addAction(QStringLiteral("Copy"));
-        return menu;
-    }
-    QWidget* previewController(const status::ContextMenuItem&) override {
-        if (!offerMenus)
-            return nullptr;
-        auto* preview = new QWidget;
-        preview->setObjectName(QStringLiteral("hostPreview"));
-        return preview;
-    }
-    void commitPreview(QWidget* preview) override {
-        if (preview)
-            note("commit", preview->objectName());
-        delete preview;
-    }
-
-private:
-    void note(const char* what, const QString& argument) {
-        asked.append(QString::fromLatin1(what) + QLatin1Char(':') + argument);
-    }
 };
 
 // The banners shown while it lives, as "+message" (success) and "-message" (error): every
