@@ -757,7 +757,8 @@ TEST_F(MainWindowTest, ABannerOfManyLinesRestsInsideTheWindow) {
     nuvra::platform::NotificationCenter::defaultCenter().post(QStringLiteral("EventObserver_error"), nullptr,
                                                               {{QStringLiteral("message"), text}});
     ASSERT_TRUE(waitFor([&] { return banner->isVisible() && banner->textLines().size() >= 4; }, 5000));
-    settle(50);
+    // Its lines laid out, it rests where it ends.
+    waitFor([&] { return banner->geometry().bottom() <= layout->height() - 1 && banner->y() >= 0; }, 5000);
     EXPECT_LE(banner->geometry().bottom(), layout->height() - 1) << "the banner's last line is under the window's edge";
     EXPECT_GE(banner->y(), 0);
 }

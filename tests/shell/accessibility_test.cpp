@@ -10,6 +10,7 @@
 #include "compose_screens/ComposeTextField.h"
 #include "compose_screens/ComposeViewController.h"
 #include "detail/LoadStatusDetailView.h"
+#include "kit/ActivityIndicator.h"
 #include "kit/NavigationStack.h"
 #include "kit/Popover.h"
 #include "kit/PopupTransitionDelegate.h"
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <algorithm>
 
 using namespace nuvra;
 using namespace nuvra::shell;
@@ -78,6 +80,20 @@ protected:
 
     MainSceneDelegate* scene = nullptr;
 };
+
+// Waits until the screen has what it asked for: the work queued by its opening has run and no
+// spinner in it turns (each screen shows one while it loads from the service).
+bool loaded(QWidget* root) {
+    waitForQueuedWork();
+    return waitFor(
+        [root] {
+            const QList<kit::ActivityIndicator*> spinners = root->findChildren<kit::ActivityIndicator*>();
+            return std::none_of(spinners.begin(), spinners.end(), [](const kit::ActivityIndicator* spinner) {
+                return spinner->isAnimating() && spinner->isVisible();
+            });
+        },
+        10000);
+}
 
 // Screens whose Tab order is checked against their reading order too.
 enum class Order { unchecked, reading };
@@ -182,7 +198,7 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
         return [&, open]() -> QWidget* {
             open();
             waitFor([&] { return column->topScreen() != home && !column->isTransitioning(); }, 10000);
-            settle(300); // what the screen loads of the service: screens of many kinds, with no one event that says so
+            loaded(column);
             return column;
         };
     };
@@ -199,7 +215,8 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
     const auto presented = [&](auto find) -> QWidget* {
         QWidget* found = nullptr;
         waitFor([&] { return (found = find()) && found->isVisible(); }, 10000);
-        settle(300);
+        if (found)
+            loaded(found);
         return found;
     };
 
@@ -212,7 +229,7 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
     const QList<Screen> screens = {
         {"main window",
          [&]() -> QWidget* {
-             settle(300);
+             loaded(window);
              return window;
          },
          Order::reading},
@@ -403,7 +420,7 @@ TEST_F(AccessibilityTest, EverySettingsPaneNamesItsControlsAndTabReachesThem) {
     const QStringList panes = SettingsSceneDelegate::paneTitles();
     for (int i = 0; i < panes.size(); ++i) {
         settings->showPane(i);
-        settle(300);
+        loaded(settings->window());
         expectNoFindings(qPrintable(QStringLiteral("settings pane ") + panes[i]), settings->window());
     }
     settings->presentColumnsEditor(scene->account());
@@ -411,7 +428,7 @@ TEST_F(AccessibilityTest, EverySettingsPaneNamesItsControlsAndTabReachesThem) {
         auto* editor = settings->window()->findChild<layout::ColumnsEditorViewController*>();
         return editor && editor->isVisible();
     }));
-    settle(300);
+    loaded(settings->window());
     expectNoFindings("columns editor", settings->window());
     settings->window()->close();
 }
