@@ -2,7 +2,7 @@
 // user meets it: Quit asks each composer with something written before any window goes, Cancel
 // leaves every window as it was, and "Save draft" or "Discard" then quits; a tweet sent from a
 // composer whose main window was closed first reaches the service (or, refused, the drafts) before
-// the application ends with its last window.
+// the application ends with its last window, and so does one on its way at the Quit.
 #include "ShellFixture.h"
 #include "model/Announcements.h"
 
@@ -316,6 +316,53 @@ TEST_F(QuitTest, ATweetSentAfterTheMainWindowClosedEndsBeforeTheApplication) {
             10000))
             << "the outcome was never told";
     }
+}
+
+// Quit while a tweet is on its way: the windows go at once and the application ends only once the
+// post has; another launch meanwhile brings the windows back, and the post's end no longer quits.
+TEST_F(QuitTest, QuitWhileATweetIsOnItsWayEndsAfterItUnlessAnotherLaunchComes) {
+    MainSceneDelegate* scene = signedInMainScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(service->setFault(QJsonObject{{QStringLiteral("route"), QStringLiteral("/1.1/statuses/update.json")},
+                                              {QStringLiteral("delayMs"), 800}}));
+    int ended = 0;
+    std::vector<platform::NotificationToken> outcomes;
+    outcomes.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        model::Announcements::kStatusPosted, [&](const platform::Notification&) { ++ended; }));
+    const auto send = [&](const QString& text) {
+        compose_screens::ComposeViewController* composer = composeIn(scene, text);
+        if (!composer || !activate(composer->window()))
+            return false;
+        QTest::keyClick(composer->composeField(), Qt::Key_Return, Qt::ControlModifier);
+        return true;
+    };
+
+    bool cameBack = false;
+    const int code = runEventLoop([&] {
+        if (!send(QStringLiteral("On its way at the first quit")))
+            return QCoreApplication::exit(3);
+        pressQuit(scene->window());
+        EXPECT_FALSE(scene->window()->isVisible()) << "the windows wait for the post";
+        EXPECT_EQ(ended, 0);
+        // Another launch hands over to this one, its windows closed.
+        shell->openUrls({});
+        const QList<MainSceneDelegate*> mains = shell->sessions().mainScenes();
+        scene = mains.isEmpty() ? nullptr : mains.first();
+        if (!scene || !waitFor([&] { return scene->window()->isVisible() && ended == 1; }))
+            return QCoreApplication::exit(4);
+        waitForQueuedWork(); // a quit the post's end still made would be queued
+        cameBack = scene->window()->isVisible();
+
+        if (!send(QStringLiteral("On its way at the second quit")))
+            return QCoreApplication::exit(5);
+        pressQuit(scene->window());
+    });
+    const int endedAtTheQuit = ended;
+    outcomes.clear();
+    ASSERT_EQ(code, 0) << "Quit did not quit";
+    EXPECT_TRUE(cameBack) << "the post's end quit a window another launch had opened";
+    EXPECT_EQ(endedAtTheQuit, 2) << "the application ended before the post";
+    EXPECT_EQ(postsReceived(QStringLiteral("On its way at the second quit")), 1);
 }
 
 } // namespace
