@@ -119,6 +119,10 @@ def line(node, depth):
     states = ",".join(STATES[s] for s in sorted(node.states()) if s not in (ENABLED, SHOWING))
     actions = node.actions()
     text = "  " * depth + "[%s] %r" % (node.role(), node.label()[:90])
+    # What a reader says after the name (a count, a hint).
+    description = str(node.prop("Description"))
+    if description:
+        text += " (%s)" % description[:90]
     if states:
         text += " {" + states + "}"
     if actions:

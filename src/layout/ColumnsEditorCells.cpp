@@ -45,6 +45,8 @@ ColumnsEditorCell::ColumnsEditorCell()
 
 void ColumnsEditorCell::configure(const QString& title, const QPixmap& icon, bool deleting, bool editable) {
     label_->setText(title);
+    // The row reads as its column, not with its grip's glyph.
+    setAccessibleName(title);
     image_->setPixmap(icon);
     editControl_->setText(deleting ? QStringLiteral("−") : QStringLiteral("+"));
     editControl_->setAccessibleName(deleting ? tr("Delete %1").arg(title) : tr("Insert %1").arg(title));

@@ -11,6 +11,7 @@
 #include "layout/MediaTimelinePickerViewController.h"
 #include "platform/NotificationCenter.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -181,6 +182,10 @@ TEST_F(ColumnsEditorTest, AClickedRowShowsItsPlaceAndAltUpAndAltDownMoveIt) {
     QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
     waitForMainQueue();
     EXPECT_EQ(table->selectedRow(), (nuvra::kit::IndexPath{Section::currentSection, 3})) << "the click selects no row";
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(likes);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Likes")) << "the row does not read as its column";
+    EXPECT_TRUE(face->state().selected) << "a screen reader does not hear which row the keys move";
     EXPECT_NE(likes->grab().toImage(), plain) << "the clicked row does not show it is the one the keys move";
     ASSERT_TRUE(table->hasFocus()) << "the click leaves the keys elsewhere";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
