@@ -2,6 +2,7 @@
 
 #include "model/Account.h"
 #include "model/AccountClient.h"
+#include "model/UserCopies.h"
 #include "model/AccountRows.h"
 #include "model/AppGroupExport.h"
 #include "model/JsonRead.h"
@@ -164,7 +165,13 @@ void AccountSync::storeProfile(const api::JSON& json, const QString& accountId) 
     const store::RealmRef realm = openStoreForAccount(accountId, &stored);
     if (!realm)
         return;
-    writeOrLog(*realm, "the account's profile", [&] { stored.copyProfile(*profile); });
+    const std::optional<User> user = User::fromJson(json);
+    writeOrLog(*realm, "the account's profile", [&] {
+        stored.copyProfile(*profile);
+        // The account's rows show it as it is now, the edits of another client included.
+        if (user)
+            refreshStoredCopies(*realm, *user);
+    });
 }
 
 void AccountSync::storeLists(const api::JSON& json, const QString& accountId) {

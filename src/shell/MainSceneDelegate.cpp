@@ -246,14 +246,29 @@ void MainSceneDelegate::show(const Account& account) {
         root->setAccountDelegate(this);
         window_->setRootViewController(root);
         window_->setWindowTitle(account.name());
+        followAccountName(account);
     }
     emit restorationChanged();
+}
+
+void MainSceneDelegate::followAccountName(const Account& account) {
+    accountNameObservation_.invalidate();
+    if (!account.isManaged())
+        return;
+    const QString accountId = account.id();
+    accountNameObservation_ = account.object().observe([this, accountId](const store::ObjectChange& change) {
+        if (change.kind != store::ObjectChange::Kind::Change || !window_ || accountId_ != accountId)
+            return;
+        if (const Account stored = this->account(); !stored.isNull())
+            window_->setWindowTitle(stored.name());
+    });
 }
 
 void MainSceneDelegate::showSignIn() {
     if (sessionEndedAlert_)
         sessionEndedAlert_->close();
     accountId_.clear();
+    accountNameObservation_.invalidate();
     if (!window_)
         return;
     auto* login = new LoginViewController();

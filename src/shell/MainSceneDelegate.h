@@ -7,6 +7,7 @@
 #include "shell/SceneDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "shell/TwitterLogin.h"
+#include "store/Notifications.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -92,8 +93,11 @@ private:
     // Closes what the window presents over its content, before a route shows something.
     void dismissPresented();
     void accountSessionDidEnd(const QString& accountId);
+    // The window's title is the shown account's name, also after an edit of its profile.
+    void followAccountName(const model::Account& account);
 
     QString accountId_;
+    store::NotificationToken accountNameObservation_;
     QPointer<TwitterLogin> twitterLogin_;
     QPointer<QMessageBox> removalAlert_;
     QPointer<QMessageBox> sessionEndedAlert_;

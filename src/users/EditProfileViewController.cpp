@@ -6,6 +6,7 @@
 #include "kit/GrowingTextEdit.h"
 #include "kit/LocalImageDataLoader.h"
 #include "model/Announcements.h"
+#include "model/UserCopies.h"
 #include "platform/DispatchQueue.h"
 #include "platform/BackgroundTasks.h"
 #include "platform/Guarded.h"
@@ -128,10 +129,16 @@ void EditProfileViewController::save() {
                                                                                   const api::HTTPResponse&) {
             // The store takes the answer even when the form has gone.
             const std::optional<model::Account> answered = model::Account::fromJson(json, QString(), QString());
+            const std::optional<model::User> user = model::User::fromJson(json);
             if (const store::RealmRef realm = store::Realm::openDefault(); realm && answered) {
                 model::Account stored = model::Account::find(*realm, accountId);
                 if (!stored.isNull())
-                    (void)realm->safeWrite([&] { stored.copyProfile(*answered); });
+                    (void)realm->safeWrite([&] {
+                        stored.copyProfile(*answered);
+                        // Every row of the account shows the new profile, the older ones too.
+                        if (user)
+                            model::refreshStoredCopies(*realm, *user);
+                    });
             }
             close();
             platform::BackgroundTasks::end(task);
@@ -267,12 +274,15 @@ void EditProfileViewController::uploadPicture(Picture picture, const QImage& ima
                     const store::RealmRef realm = store::Realm::openDefault();
                     model::Account stored =
                         answered && realm ? model::Account::find(*realm, accountId) : model::Account();
+                    const std::optional<model::User> user = model::User::fromJson(json);
                     if (!stored.isNull())
                         (void)realm->safeWrite([&] {
                             if (picture == Picture::avatar)
                                 stored.setProfileImageUrl(answered->profileImageUrl());
                             else
                                 stored.setProfileBackgroundImageUrl(answered->profileBackgroundImageUrl());
+                            if (user)
+                                model::refreshStoredCopies(*realm, *user);
                         });
                     platform::BackgroundTasks::end(task);
                 };

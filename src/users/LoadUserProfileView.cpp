@@ -110,6 +110,12 @@ void LoadUserProfileView::embedProfile(const model::User& user) {
     kit::NavigationItem::of(this)->setTitle(user.name());
     setAccessibleName(user.name());
     childView_ = new UserProfileView(*user_, account_, this);
+    // The title follows the name the profile shows: the fresh one from the service, not that of
+    // an older copy the profile was opened from.
+    connect(childView_, &UserProfileView::nameShown, this, [this](const QString& name) {
+        kit::NavigationItem::of(this)->setTitle(name);
+        setAccessibleName(name);
+    });
     childView_->setScreenRoutes(screenRoutes_.get());
     childView_->setRoutes(routes_.get());
     embed(childView_);

@@ -3,6 +3,7 @@
 #include "api/TwitterClient.h"
 #include "model/Blocking.h"
 #include "model/Announcements.h"
+#include "model/UserCopies.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -176,6 +177,7 @@ void AccountProfileController::load() {
                         stored.setWebsite(fetched->url());
                         stored.setProfileImageUrl(fetched->profileImageUrl());
                         stored.setProfileBackgroundImageUrl(fetched->profileBackgroundImageUrl());
+                        model::refreshStoredCopies(*realm, *fetched);
                     });
             }
             if (ProfileDisplay* view = own->display()) {

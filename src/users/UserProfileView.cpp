@@ -287,7 +287,10 @@ bool UserProfileView::eventFilter(QObject* watched, QEvent* event) {
 // ---- what the controller tells
 
 void UserProfileView::updateHeader(const model::User& user) {
-    name_->setText(user.name());
+    if (name_->text() != user.name()) {
+        name_->setText(user.name());
+        emit nameShown(user.name());
+    }
     screenName_->setText(QLatin1Char('@') + user.screenName());
     header_->setAccessibleName(tr("Profile of %1, @%2").arg(user.name(), user.screenName()));
     if (const std::optional<QString> color = user.profileColor(); color && !color->isEmpty()) {

@@ -108,6 +108,10 @@ public:
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
+signals:
+    // The header shows the user by this name now (the first values, then the service's fresh ones).
+    void nameShown(const QString& name);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

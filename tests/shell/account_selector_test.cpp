@@ -162,6 +162,17 @@ TEST_F(AccountSelectorTest, TheWindowsAccountIsMarkedAndTheKeysStartOnIt) {
     }
 }
 
+// The main window's title is its account's name as stored now: an edit of the profile renames it.
+TEST_F(AccountSelectorTest, TheWindowsTitleFollowsItsAccountsName) {
+    ASSERT_TRUE(waitFor([&] { return scene->window()->windowTitle() == kScreenNames[0]; }));
+    const store::RealmRef realm = model::openStore();
+    model::Account stored = model::Account::find(*realm, accounts[0].id());
+    model::writeOrLog(*realm, "the account's new name", [&] { stored.setName(QStringLiteral("First Renamed")); });
+    EXPECT_TRUE(waitFor([&] { return scene->window()->windowTitle() == QStringLiteral("First Renamed"); }))
+        << scene->window()->windowTitle().toStdString();
+    model::writeOrLog(*realm, "the account's name", [&] { stored.setName(kScreenNames[0]); });
+}
+
 // A switch shows the new account's own home rows; its other columns follow them, and the old
 // account's content goes.
 TEST_F(AccountSelectorTest, ASwitchShowsTheNewAccountsHomeRowsThenItsOtherColumns) {

@@ -2,7 +2,10 @@
 
 #include "compose/CameraViewController.h"
 #include "compose/VideoTools.h"
+#include "kit/NavigationItem.h"
+#include "kit/NavigationStack.h"
 #include "users/EditProfileViewController.h"
+#include "users/LoadUserProfileView.h"
 
 #include <QDialog>
 #include <QFile>
@@ -100,6 +103,75 @@ TEST_F(EditProfileTest, SaveSendsOnlyTheChangedFieldsAndStoresTheAnswer) {
     EXPECT_FALSE(sent[0].hasQueryItem(QStringLiteral("description"))) << "an untouched bio keeps its text";
     realm().refresh();
     EXPECT_EQ(account_.name(), QStringLiteral("Demo Renamed"));
+}
+
+// Once the service has taken an edit, every place that shows the account shows its new name and
+// picture: every stored copy of its user (its older rows, in any account's store), and the title of
+// a profile opened from an older row, before the edit or after it.
+TEST_F(EditProfileTest, AfterAnEditEveryCopyOfTheAccountAndItsProfileTitleShowTheNewNameAndPicture) {
+    const auto ownStatus = [](const QString& id, const QString& holder) {
+        return model::Status::fromJsonArray(
+                   api::JSON::fromData(QStringLiteral(R"([{"id_str": "%1", "full_text": "An older row of mine",
+                           "created_at": "Wed Dec 23 10:00:00 +0000 2026",
+                           "user": {"id_str": "%2", "name": "Nuvra Demo", "screen_name": "nuvra_demo",
+                                    "profile_image_url_https": "https://pbs.twimg.com/profile_images/1/old.jpg",
+                                    "description": "An older bio #old"}}])")
+                                           .arg(id, kDemo)
+                                           .toUtf8()),
+                   holder)
+            .front();
+    };
+    ASSERT_FALSE(realm().safeWrite([&] {
+        realm().add(ownStatus(QStringLiteral("9001"), kDemo).object());
+        realm().add(ownStatus(QStringLiteral("9002"), kDemo).object());
+        realm().add(ownStatus(QStringLiteral("9001"), kAda).object()); // the same row in another account
+    }));
+    const auto copies = [&] {
+        realm().refresh();
+        std::vector<model::User> out;
+        for (const store::Object& object :
+             realm().objects(QStringLiteral("User")).filter(QStringLiteral("id = %@"), {kDemo}).objects())
+            out.emplace_back(object);
+        return out;
+    };
+    ASSERT_EQ(copies().size(), 3u);
+    const model::User older(copies().front().object().detached());
+    kit::NavigationStack stack;
+    stack.resize(420, 800);
+    auto* openBefore = new users::LoadUserProfileView(older, account_, true);
+    openBefore->setScreenRoutes(&host_);
+    openBefore->setRoutes(&host_);
+    stack.setRoot(openBefore);
+    stack.show();
+    ASSERT_TRUE(waitFor([&] { return openBefore->childView() != nullptr; }));
+
+    EditProfileViewController* form = present();
+    form->nameRow()->textField()->selectAll();
+    QTest::keyClicks(form->nameRow()->textField(), QStringLiteral("Nuvra Walker"));
+    form->bioRow()->textView()->setPlainText(QStringLiteral("A new bio"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !sheet_->isVisible(); }));
+    QImage picture(120, 120, QImage::Format_RGB32);
+    picture.fill(QColor(240, 120, 20));
+    auto* pictureForm = present();
+    pictureForm->uploadPicture(EditProfileViewController::Picture::avatar, picture);
+    ASSERT_TRUE(waitFor([&] {
+        realm().refresh();
+        return account_.profileImageUrl().value_or(QString()).contains(QStringLiteral("avatar-"));
+    }));
+
+    for (const model::User& copy : copies()) {
+        EXPECT_EQ(copy.name(), QStringLiteral("Nuvra Walker")) << "a row keeps the old name";
+        EXPECT_EQ(copy.profileImageUrl(), account_.profileImageUrl().value_or(QString()))
+            << "a row keeps the old picture";
+        EXPECT_EQ(copy.desc(), std::optional<QString>(QStringLiteral("A new bio")));
+        EXPECT_TRUE(copy.hashtagEntities().isEmpty()) << "the old bio's hashtag marks the new one";
+    }
+    EXPECT_TRUE(waitFor([&] { return kit::NavigationItem::of(openBefore)->title() == "Nuvra Walker"; }))
+        << "the open profile's title keeps " << kit::NavigationItem::of(openBefore)->title().toStdString();
+    auto* openAfter = new users::LoadUserProfileView(model::User(copies().back().object().detached()), account_, true);
+    stack.push(openAfter, false);
+    EXPECT_EQ(kit::NavigationItem::of(openAfter)->title(), QStringLiteral("Nuvra Walker"));
 }
 
 TEST_F(EditProfileTest, ARefusedSaveSaysCannotUpdateProfileAndKeepsTheTexts) {
