@@ -4,6 +4,7 @@
 
 // A fresh home for the application in a temporary folder, set up before anything reads a setting,
 // and the application launched in-process against the local service.
+#include "shell/LoginViewController.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/SceneSessions.h"
 #include "shell/ShellApplication.h"
@@ -41,6 +42,18 @@ inline QTemporaryDir* programHome() {
 
 inline QString pluginPath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../plugins/libDuskport.so"));
+}
+
+// Signs in through the welcome screen where the window shows it (the service approves at once);
+// true once the window shows an account.
+inline bool signInThroughWelcomeScreen(nuvra::shell::MainSceneDelegate* scene) {
+    if (scene->showsSignIn()) {
+        auto* login = qobject_cast<nuvra::shell::LoginViewController*>(scene->window()->rootViewController());
+        if (!login || !waitFor([&] { return login->signInButton()->isVisible(); }))
+            return false;
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+    }
+    return waitFor([&] { return !scene->accountId().isEmpty(); });
 }
 
 } // namespace shelltest

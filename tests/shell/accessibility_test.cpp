@@ -68,15 +68,7 @@ protected:
         ASSERT_NE(scene, nullptr);
     }
 
-    static bool signIn(MainSceneDelegate* scene) {
-        if (!scene->showsSignIn())
-            return true;
-        auto* login = qobject_cast<LoginViewController*>(scene->window()->rootViewController());
-        if (!login || !waitFor([&] { return login->signInButton()->isVisible(); }))
-            return false;
-        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
-        return waitFor([&] { return !scene->accountId().isEmpty(); });
-    }
+    static bool signIn(MainSceneDelegate* scene) { return shelltest::signInThroughWelcomeScreen(scene); }
 
     MainSceneDelegate* scene = nullptr;
 };

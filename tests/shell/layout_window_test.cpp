@@ -105,16 +105,8 @@ protected:
     // The first main window, signed in to the demo account through the welcome screen if needed.
     static MainSceneDelegate* signedInMainScene() {
         MainSceneDelegate* scene = mainScene();
-        if (!scene)
+        if (!scene || !shelltest::signInThroughWelcomeScreen(scene))
             return nullptr;
-        if (scene->showsSignIn()) {
-            auto* login = qobject_cast<LoginViewController*>(scene->window()->rootViewController());
-            if (!login || !waitFor([&] { return login->signInButton()->isVisible(); }))
-                return nullptr;
-            QTest::mouseClick(login->signInButton(), Qt::LeftButton);
-            if (!waitFor([&] { return !scene->accountId().isEmpty(); }))
-                return nullptr;
-        }
         return scene->accountId() == kDemoId ? scene : nullptr;
     }
 

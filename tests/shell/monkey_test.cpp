@@ -246,14 +246,8 @@ protected:
             return ::testing::AssertionFailure() << "no main window";
         if (!service->setAuthorization(QStringLiteral("nuvra_demo")))
             return ::testing::AssertionFailure() << "the service does not take the authorization";
-        if (scene->showsSignIn()) {
-            auto* login = qobject_cast<LoginViewController*>(scene->window()->rootViewController());
-            if (!login || !waitFor([&] { return login->signInButton()->isVisible(); }))
-                return ::testing::AssertionFailure() << "no welcome screen";
-            QTest::mouseClick(login->signInButton(), Qt::LeftButton);
-            if (!waitFor([&] { return scene->accountId() == kDemoId; }))
-                return ::testing::AssertionFailure() << "the demo account did not sign in";
-        }
+        if (!shelltest::signInThroughWelcomeScreen(scene) || scene->accountId() != kDemoId)
+            return ::testing::AssertionFailure() << "the demo account did not sign in";
         if (model::Account::find(*realm(), kAdaId).isNull()) {
             service->setAuthorization(QStringLiteral("ada_lovelace"));
             scene->addAccount();

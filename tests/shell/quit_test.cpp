@@ -86,16 +86,8 @@ protected:
     static MainSceneDelegate* signedInMainScene() {
         const QList<MainSceneDelegate*> mains = shell->sessions().mainScenes();
         MainSceneDelegate* scene = mains.isEmpty() ? nullptr : mains.first();
-        if (!scene)
+        if (!scene || !shelltest::signInThroughWelcomeScreen(scene))
             return nullptr;
-        if (scene->showsSignIn()) {
-            auto* login = qobject_cast<LoginViewController*>(scene->window()->rootViewController());
-            if (!login || !waitFor([&] { return login->signInButton()->isVisible(); }))
-                return nullptr;
-            QTest::mouseClick(login->signInButton(), Qt::LeftButton);
-            if (!waitFor([&] { return !scene->accountId().isEmpty(); }))
-                return nullptr;
-        }
         return scene->accountId() == kDemoId ? scene : nullptr;
     }
 

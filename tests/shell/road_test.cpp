@@ -97,16 +97,6 @@ protected:
     }
 
     // Clicks "Sign in" on the scene's welcome screen and waits until the window shows an account.
-    static bool signInThroughWelcomeScreen(MainSceneDelegate* scene) {
-        auto* login = qobject_cast<LoginViewController*>(scene->window()->rootViewController());
-        if (!login)
-            return false;
-        if (!waitFor([&] { return login->signInButton()->isVisible(); }))
-            return false;
-        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
-        return waitFor([&] { return !scene->accountId().isEmpty(); });
-    }
-
     static store::RealmRef realm() { return model::openStore(); }
 
     // The requests to a path the service logged as answered with success, oldest first.
@@ -244,7 +234,7 @@ void ShellRoadTest::signIn() {
     SingleInstance* instance = shell->singleInstance();
     ASSERT_NE(instance, nullptr);
     QSignalSpy handedOver(instance, &SingleInstance::urlsReceived);
-    ASSERT_TRUE(signInThroughWelcomeScreen(scene_));
+    ASSERT_TRUE(shelltest::signInThroughWelcomeScreen(scene_));
 
     // The callback came through the single-instance socket, as the desktop's scheme handler sends it.
     ASSERT_GE(handedOver.count(), 1);
@@ -977,7 +967,7 @@ TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
     MainSceneDelegate* scene = firstMainScene();
     ASSERT_NE(scene, nullptr);
     if (scene->showsSignIn()) {
-        ASSERT_TRUE(signInThroughWelcomeScreen(scene));
+        ASSERT_TRUE(shelltest::signInThroughWelcomeScreen(scene));
     }
     ASSERT_EQ(scene->accountId(), kDemoId);
 
@@ -1026,7 +1016,7 @@ TEST_F(ShellRoadTest, ARevokedSessionIsSaidAndTheAlertSignsInAgain) {
     MainSceneDelegate* scene = firstMainScene();
     ASSERT_NE(scene, nullptr);
     if (scene->showsSignIn()) {
-        ASSERT_TRUE(signInThroughWelcomeScreen(scene));
+        ASSERT_TRUE(shelltest::signInThroughWelcomeScreen(scene));
     }
     ASSERT_EQ(scene->accountId(), kDemoId);
     timeline_screens::TimelineView* home = nullptr;
@@ -1089,7 +1079,7 @@ TEST_F(ShellRoadTest, RemovingAnAccountInOneWindowMovesEveryWindowOffIt) {
     MainSceneDelegate* first = firstMainScene();
     ASSERT_NE(first, nullptr);
     if (first->showsSignIn()) {
-        ASSERT_TRUE(signInThroughWelcomeScreen(first));
+        ASSERT_TRUE(shelltest::signInThroughWelcomeScreen(first));
     }
     // A second account, added in the first window, then the demo account shown in both windows.
     ASSERT_TRUE(service->setAuthorization(QStringLiteral("ada_lovelace")));

@@ -26,13 +26,8 @@ TEST_F(SignedInAgainTest, TheColumnsOfASessionSignedInAgainRefreshAtOnce) {
     ASSERT_TRUE(launched);
     MainSceneDelegate* scene = shell->sessions().keyMainScene();
     ASSERT_NE(scene, nullptr);
-    if (scene->showsSignIn()) {
-        auto* login = qobject_cast<LoginViewController*>(scene->window()->rootViewController());
-        ASSERT_NE(login, nullptr);
-        ASSERT_TRUE(waitFor([&] { return login->signInButton()->isVisible(); }));
-        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
-    }
-    ASSERT_TRUE(waitFor([&] { return scene->accountId() == kDemoId; }));
+    ASSERT_TRUE(shelltest::signInThroughWelcomeScreen(scene));
+    ASSERT_EQ(scene->accountId(), kDemoId);
     ASSERT_TRUE(waitFor([&] {
         const timeline_screens::TimelineView* home = homeColumn(scene->window(), kDemoId);
         return home && home->controller()->count() > 0;
