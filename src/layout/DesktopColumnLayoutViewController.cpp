@@ -144,6 +144,9 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
 }
 
 DesktopColumnLayoutViewController::~DesktopColumnLayoutViewController() {
+    // Qt ends a connection only in ~QObject, after ~QWidget has deleted the columns; deleting them
+    // moves the focus, whose handler would then read the members gone by now.
+    disconnect(qApp, nullptr, this, nullptr);
     if (!heldBack_.empty())
         runWorkAfterHeldBackColumns();
 }

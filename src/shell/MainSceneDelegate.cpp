@@ -85,7 +85,11 @@ void MainSceneDelegate::accountSessionDidEnd(const QString& accountId) {
     sessionEndedAlert_ = openSessionEndedAlert(window_, shown.screenName(), [this] { addAccount(); });
 }
 
-MainSceneDelegate::~MainSceneDelegate() = default;
+MainSceneDelegate::~MainSceneDelegate() {
+    // Closing the window below may change the application's state: that reaches this delegate no
+    // more, whose members are going.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+}
 
 void MainSceneDelegate::connect(const std::optional<app::UserActivity>& activity) {
     DesktopWindow* window = makeWindow();

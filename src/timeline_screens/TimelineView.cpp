@@ -107,6 +107,8 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
 }
 
 TimelineView::~TimelineView() {
+    // The application's signals reach this view no more while its parts go.
+    disconnect(qApp, nullptr, this, nullptr);
     // A column that closes disappears for good: its place is kept.
     if (isVisible())
         saveLastReadOnNextTurn();

@@ -86,6 +86,7 @@ const QList<MonkeyRun> kKeptRuns = {
     {5001, 400},      // a profile's bar buttons, made while another screen was on top, leaked at exit
     {560898710, 400}, // the drafts list's Edit reloaded the table inside its own layout: a row read past the end
     {560898737, 400}, // a picked mention suggestion was read after the text it set had replaced the list
+    {700000041, 400}, // a window taken apart moved the focus: the column strip's handler read its gone columns
 };
 
 // The mute filters an account held at some time of a run. A refresh drops the statuses they match
