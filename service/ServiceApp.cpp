@@ -104,9 +104,10 @@ ServiceApp::ServiceApp(QByteArray sampleJson) : sample_(std::move(sampleJson)) {
     });
 }
 
-bool ServiceApp::init(QString* error) {
+bool ServiceApp::init(QString* error, const QString& idsFile) {
     if (!state_.load(sample_, error))
         return false;
+    state_.keepIdsIn(idsFile);
     verifier_.setConsumer(state_.consumerKey, state_.consumerSecret);
     authorizingUserId_ = state_.userOrder.value(0);
     return true;
@@ -114,7 +115,10 @@ bool ServiceApp::init(QString* error) {
 
 void ServiceApp::resetState() {
     QString error;
+    // The numbering starts again too, as a test's start state wants it; the ids file follows it.
+    const QString idsFile = state_.idsFile;
     state_.load(sample_, &error);
+    state_.idsFile = idsFile;
     config_ = ServiceConfig{};
     faults_.clear();
     requests_ = QJsonArray{};
@@ -354,9 +358,6 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
         config_.processingPolls = body.value(QLatin1String("processingPolls")).toInt(config_.processingPolls);
         config_.failProcessing = body.value(QLatin1String("failProcessing")).toBool(config_.failProcessing);
         config_.repeatedCursor = body.value(QLatin1String("repeatedCursor")).toString(config_.repeatedCursor);
-        // A service started again hands out no id it handed out before it stopped.
-        if (const qint64 floor = body.value(QLatin1String("idsAbove")).toString().toLongLong(); floor > 0)
-            state_.nextId = std::max(state_.nextId, floor);
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }
     if (path == "/__control/authorize" && request.method == "POST") {

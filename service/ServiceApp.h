@@ -13,7 +13,8 @@ namespace nuvra::service {
 class ServiceApp {
 public:
     explicit ServiceApp(QByteArray sampleJson);
-    bool init(QString* error);
+    // idsFile: where the last id handed out is kept across runs (empty: nowhere).
+    bool init(QString* error, const QString& idsFile = QString());
     HttpResponse handle(const HttpRequest& request);
 
 private:

@@ -1,9 +1,13 @@
 #include "ServiceState.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
+
+#include <cstdio>
 
 namespace nuvra::service {
 
@@ -163,7 +167,22 @@ ServiceList* ServiceState::list(const QString& id) {
 
 QString ServiceState::newId() {
     nextId += 1 + (nextId % 7);
+    // Written before the id is handed out: a service stopped at any moment after that knows it.
+    if (!idsFile.isEmpty()) {
+        QSaveFile file(idsFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(nextId)) < 0 || !file.commit())
+            std::fprintf(stderr, "cannot keep the last id in %s\n", qPrintable(idsFile));
+    }
     return QString::number(nextId);
+}
+
+void ServiceState::keepIdsIn(const QString& file) {
+    idsFile = file;
+    if (file.isEmpty())
+        return;
+    QFile kept(file);
+    if (kept.open(QIODevice::ReadOnly))
+        nextId = std::max(nextId, kept.readAll().trimmed().toLongLong());
 }
 
 bool ServiceState::isFollowing(const QString& viewerId, const QString& userId) const {

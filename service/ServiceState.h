@@ -113,6 +113,9 @@ public:
     QHash<QString, ServiceUpload> uploads;
     QHash<QString, ServiceMedia> media; // uploaded files by file name under /media/
     qint64 nextId = 0;
+    // Where the last id handed out is kept (empty: nowhere), so a service started again on it
+    // numbers above every id it handed out before.
+    QString idsFile;
 
     // Look-ups.
     ServiceUser* user(const QString& id);
@@ -121,6 +124,8 @@ public:
     ServiceTweet* tweet(qint64 id);
     ServiceList* list(const QString& id);
     QString newId(); // a fresh id above every id handed out so far
+    // Reads the last id the file keeps, numbers above it from now on and keeps every new id there.
+    void keepIdsIn(const QString& file);
 
     // Rendering, as the viewer sees it.
     QJsonObject renderUser(const QString& id, const QString& viewerId, bool withStatus = false) const;

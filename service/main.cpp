@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
                       QStringLiteral("N"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Sample data file (JSON)."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("ids-file"),
+                      QStringLiteral("Keeps the last id handed out in FILE: started again with the same file, the "
+                                     "service numbers everything above the ids it handed out before."),
+                      QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("generate-sample"), QStringLiteral("Write the sample data file and exit."),
                       QStringLiteral("FILE")});
     parser.process(app);
@@ -44,7 +48,7 @@ int main(int argc, char** argv) {
     }
     ServiceApp service(data.readAll());
     QString error;
-    if (!service.init(&error)) {
+    if (!service.init(&error, parser.value(QStringLiteral("ids-file")))) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

@@ -247,6 +247,27 @@ TEST_F(ServiceTest, LikesRetweetsAndDeletesFollowTheRequests) {
     EXPECT_EQ(notDigits.errorCode(), 34);
 }
 
+// A service stopped and started again numbers what is posted next above everything it served
+// before, as a real one does: a client's refresh since the newest status it holds finds the post.
+TEST_F(ServiceTest, AServiceStartedAgainNumbersNewStatusesAboveThoseItServed) {
+    const auto postedId = [&](const QString& text) {
+        return post(QStringLiteral("statuses/update.json"), {{QStringLiteral("status"), text}})
+            .json()
+            .object()
+            .value(QLatin1String("id_str"))
+            .toString();
+    };
+    const QString before = postedId(QStringLiteral("before the stop"));
+    ASSERT_FALSE(before.isEmpty());
+    service->stop();
+    ASSERT_TRUE(service->start()) << service->errorString().toStdString();
+    const QString after = postedId(QStringLiteral("after the start"));
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_GT(after.toLongLong(), before.toLongLong());
+    EXPECT_EQ(ids(get(QStringLiteral("statuses/home_timeline.json"), {{QStringLiteral("since_id"), before}})),
+              QStringList{after});
+}
+
 TEST_F(ServiceTest, ChunkedUploadOfTwoPhotosThenPostWithMediaIdsInOrder) {
     QStringList mediaIds;
     for (const QSize size : {QSize(64, 48), QSize(30, 90)}) {

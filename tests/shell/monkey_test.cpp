@@ -30,8 +30,7 @@
 #include "status/StatusTableViewCell.h"
 #include "shell/MainSceneDelegate.h"
 #include "store/Configuration.h"
-#include "timeline_screens/TimelineView.h"
-#include "timelines/PersistedTimelineController.h"
+#include "timelines/PersistedTimelineUpdater.h"
 #include "timelines/TimelineUpdaters.h"
 
 #include <QAbstractButton>
@@ -357,6 +356,9 @@ public:
     // By account, every mute filter it held after some event of this process's runs (a later run
     // checks the posts of the runs before it as well).
     static const QHash<QString, HeldMuteFilters>& heldMuteFilters() { return heldMuteFilters_; }
+    // The service's stops and starts of this process's runs, with the ids it had handed out, for
+    // the failure report: a service started again must number new statuses above those it served.
+    static const QStringList& serviceRestarts() { return serviceRestarts_; }
 
     // What the event is about to do, for the hang report.
     void announce(const QString& description) {
@@ -981,10 +983,12 @@ private:
         if (service_.isRunning()) {
             *description += QStringLiteral(" stop");
             announce(*description);
-            // The ids the next service hands out stay above those this one handed out.
             const QJsonObject state = service_.control("GET", QStringLiteral("/__control/state")).toObject();
-            nextId_ = std::max(nextId_, state.value(QLatin1String("next_id")).toString().toLongLong());
             service_.stop();
+            serviceRestarts_ << QStringLiteral("stopped after event %1, the last id handed out %2, newest status %3")
+                                    .arg(tally_.events)
+                                    .arg(state.value(QLatin1String("next_id")).toString(),
+                                         state.value(QLatin1String("newest_id")).toString());
             ++tally_.stops;
         } else {
             *description += QStringLiteral(" start");
@@ -996,8 +1000,11 @@ private:
     void startService() {
         if (!service_.start())
             return;
-        if (nextId_ > 0)
-            service_.setConfig({{QStringLiteral("idsAbove"), QString::number(nextId_)}});
+        const QJsonObject state = service_.control("GET", QStringLiteral("/__control/state")).toObject();
+        serviceRestarts_ << QStringLiteral("started after event %1, the last id handed out %2, newest status %3")
+                                .arg(tally_.events)
+                                .arg(state.value(QLatin1String("next_id")).toString(),
+                                     state.value(QLatin1String("newest_id")).toString());
     }
 
     void noteMuteFilters() {
@@ -1073,10 +1080,10 @@ private:
     int boundMs_;
     HangWatch watch_;
     Tally tally_;
-    qint64 nextId_ = 0;
     QElapsedTimer clock_;
     QHash<QWidget*, qint64> firstSeen_;
     static inline QHash<QString, HeldMuteFilters> heldMuteFilters_;
+    static inline QStringList serviceRestarts_;
     QString label_;
 };
 
@@ -1199,8 +1206,12 @@ private:
                 continue;
             if (serviceStatusesOf(account, it.value()).isEmpty())
                 continue;
-            ASSERT_TRUE(refreshHome(shell, account))
-                << "seed " << run.seed << ": no home column of " << account.toStdString();
+            // One refresh of the home, after every run the monkey left under way, without faults:
+            // it brings every status above the newest the home holds.
+            const std::optional<timelines::PersistedTimelineUpdater::RefreshResult> refreshed =
+                refreshHome(shell, account);
+            ASSERT_TRUE(refreshed) << "seed " << run.seed << ": the home of " << account.toStdString()
+                                   << " did not refresh";
             // The service's statuses are found by their text, and a text may have been posted again
             // after a post whose answer a fault cut off (the client never heard of that one): of the
             // statuses with a text, as many as the client was told of must be stored, less those a
@@ -1232,31 +1243,20 @@ private:
                             stored.append(id);
                     return stored;
                 };
-                // The refresh is asked for again now and then: one the monkey left under way may end
-                // after the stamp was made older, with a fault's answer, and stamp it anew.
-                QElapsedTimer sinceRefresh;
-                sinceRefresh.start();
-                const bool stored = waitFor(
-                    [&] {
-                        if (storedIds().size() >= confirmedPosts)
-                            return true;
-                        if (sinceRefresh.elapsed() > 5000) {
-                            refreshHome(shell, account);
-                            sinceRefresh.restart();
-                        }
-                        return false;
-                    },
-                    30000);
+                const bool stored = storedIds().size() >= confirmedPosts;
                 EXPECT_TRUE(stored)
                     << "seed " << run.seed << ": the store holds " << storedIds().join(QLatin1Char(' ')).toStdString()
                     << " of the statuses " << ids.join(QLatin1Char(' ')).toStdString() << ", " << confirmedPosts
                     << " of them posted and confirmed (left out as muted: "
                     << (mutedIds.isEmpty() ? QStringLiteral("none") : mutedIds.join(QLatin1Char(' '))).toStdString()
-                    << "); the requests about them:\n"
+                    << "); the refresh " << (refreshed->answered ? "was answered" : "failed: ")
+                    << refreshed->failure.value_or(QString()).toStdString() << "; the requests about them:\n"
                     << requestsAbout(service.requests(), ids.value(0)).toStdString() << "\nthe home refreshes:\n"
                     << homeRequests(service.requests(), account).toStdString() << "\n"
                     << homeState(account, ids).toStdString()
-                    << "the mute filters held during the runs: " << held.describe().toStdString() << "\n";
+                    << "the mute filters held during the runs: " << held.describe().toStdString() << "\n"
+                    << "the service's stops and starts:\n  "
+                    << Monkey::serviceRestarts().join(QStringLiteral("\n  ")).toStdString() << "\n";
                 postsChecked += int(confirmedPosts);
             }
         }
@@ -1427,44 +1427,24 @@ private:
         return found.value_or(QList<api::JSON>());
     }
 
-    // Shows the account in the first main window and refreshes its home column.
-    static bool refreshHome(ShellApplication& shell, const QString& account) {
+    // Shows the account in the first main window and refreshes its home timeline once every run
+    // queued before has ended, however recently it was refreshed; none when the account is gone.
+    static std::optional<timelines::PersistedTimelineUpdater::RefreshResult> refreshHome(ShellApplication& shell,
+                                                                                         const QString& account) {
         if (shell.sessions().mainScenes().isEmpty())
             shell.sessions().activate(std::nullopt);
-        MainSceneDelegate* scene = shell.sessions().mainScenes().value(0);
-        if (!scene)
-            return false;
-        scene->switchToAccount(account);
-        timeline_screens::TimelineView* home = nullptr;
-        waitFor(
-            [&] {
-                for (auto* view : scene->window()->findChildren<timeline_screens::TimelineView*>()) {
-                    const auto* stored =
-                        dynamic_cast<const timelines::PersistedTimelineController*>(view->controller());
-                    if (stored && !stored->timeline().isNull() &&
-                        stored->timeline().object().className() == QLatin1String(model::HomeTimeline::kClassName) &&
-                        view->account().id() == account)
-                        home = view;
-                }
-                return home != nullptr;
-            },
-            10000);
-        // A refresh within a minute of the last one is skipped: the stored stamp is made older.
+        if (MainSceneDelegate* scene = shell.sessions().mainScenes().value(0))
+            scene->switchToAccount(account);
         const store::RealmRef realm = model::openStore();
-        realm->safeWrite([&] {
-            model::HomeTimeline::find(*realm, account).setLastUpdate(QDateTime::currentDateTimeUtc().addSecs(-120));
-        });
-        if (home) {
-            home->refresh();
-            return true;
-        }
-        // Random use may have left the window without a home column of the account (a compact
-        // window on another column, the column removed): the account's home updater refreshes.
+        realm->refresh();
         const model::Account stored = model::Account::find(*realm, account);
         if (stored.isNull())
-            return false;
-        timelines::HomeTimelineUpdater::updater(stored)->update(true);
-        return true;
+            return std::nullopt;
+        std::optional<timelines::PersistedTimelineUpdater::RefreshResult> result;
+        timelines::HomeTimelineUpdater::updater(stored)->refresh(
+            true, true, [&result](const timelines::PersistedTimelineUpdater::RefreshResult& ended) { result = ended; });
+        waitFor([&] { return result.has_value(); }, 60000);
+        return result;
     }
 };
 

@@ -41,7 +41,8 @@ bool ServiceProcess::start() {
     process_->setProgram(program);
     // A test that dies without running its destructors must not leave the service behind.
     process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process_->setArguments({QStringLiteral("--port"), QString::number(lastPort_), QStringLiteral("--data"), dataFile_});
+    process_->setArguments({QStringLiteral("--port"), QString::number(lastPort_), QStringLiteral("--data"), dataFile_,
+                            QStringLiteral("--ids-file"), idsFolder_.filePath(QStringLiteral("last-id"))});
     process_->start();
     if (!process_->waitForStarted(kStartTimeoutMs)) {
         error_ = QStringLiteral("cannot start ") + program + QStringLiteral(": ") + process_->errorString();

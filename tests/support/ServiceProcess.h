@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,7 +32,8 @@ public:
 
     bool isRunning() const { return port_ != 0; }
     // Stops the process (its state goes with it); start() runs it again on the same port, from the
-    // same data, so a client pointed at it before finds it there again.
+    // same data, so a client pointed at it before finds it there again, and numbering every new
+    // status above the ids the stopped one handed out (as a real service would).
     void stop();
     bool start();
     // For a test's SetUp: the service runs and is back at its start state (see reset).
@@ -74,6 +76,7 @@ public:
 private:
     std::unique_ptr<QProcess> process_;
     QString dataFile_;
+    QTemporaryDir idsFolder_; // the file of the last id handed out, kept across stop and start
     quint16 port_ = 0;
     quint16 lastPort_ = 0;
     QString error_;
