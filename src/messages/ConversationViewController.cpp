@@ -8,6 +8,7 @@
 #include "kit/TableViewChangeSet.h"
 #include "model/AccountClient.h"
 #include "model/DirectMessageEvent.h"
+#include "model/UnsentDirectMessage.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "status/StatusFonts.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -48,6 +50,7 @@ ConversationViewController::ConversationViewController(const model::Account& acc
     realm_ = store::Realm::openDefault();
     if (realm_) {
         messages_ = model::DirectMessageEvent::conversation(*realm_, account_.id(), user_.id());
+        unsent_ = model::UnsentDirectMessage::ofConversation(*realm_, account_.id(), user_.id());
     } else {
         qCWarning(lcMessages) << "the store cannot be opened for a conversation";
     }
@@ -57,6 +60,9 @@ ConversationViewController::ConversationViewController(const model::Account& acc
 }
 
 ConversationViewController::~ConversationViewController() {
+    // A write below would deliver the store's changes at once: none reaches a screen going.
+    notificationToken_.invalidate();
+    unsentToken_.invalidate();
     // A screen dropped while in view leaves the tab bar as it found it.
     if (tabBarSeparatorHidden_)
         postTabBarSeparator(false);
@@ -167,6 +173,13 @@ void ConversationViewController::viewDidLoad() {
         errorView_->showMessage(tr("Messages cannot be read"));
         errorView_->show();
     }
+    if (!unsent_.isNull()) {
+        unsentToken_ = unsent_.observe(platform::guarded(this, [this](const store::CollectionChange& change) {
+            if (change.kind != store::CollectionChange::Kind::Error)
+                showUnsent();
+        }));
+        showUnsent();
+    }
     reload();
     if (initialText_)
         composeView_->setPlainText(*initialText_);
@@ -222,7 +235,7 @@ QString ConversationViewController::identifierForRow(const kit::TableView&, kit:
     const int stored = storedMessageCount();
     if (path.row < stored)
         return model::DirectMessageEvent(messages_.at(path.row)).accountEventKey();
-    return kFailedPrefix + QString::number(failedSends_.value(path.row - stored).serial);
+    return kFailedPrefix + failedSends_.value(path.row - stored).key;
 }
 
 kit::TableViewCell* ConversationViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
@@ -275,8 +288,44 @@ void ConversationViewController::messageCellDidSelectMedia(const model::MediaEnt
 
 // ---- sending
 
+void ConversationViewController::contextMenuRequested(kit::TableView&, kit::IndexPath path,
+                                                      const QPoint& globalPosition) {
+    const int index = path.row - storedMessageCount();
+    if (index < 0 || index >= failedSends_.size())
+        return;
+    const QString key = failedSends_.at(index).key;
+    const auto indexOfKey = [this, key] {
+        for (int i = 0; i < failedSends_.size(); ++i)
+            if (failedSends_.at(i).key == key)
+                return i;
+        return -1;
+    };
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("unsentMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The rows may have moved while the menu was open: the message is found again by its key.
+    menu->addAction(tr("Send Again"), this, [this, indexOfKey] { retry(indexOfKey()); });
+    menu->addAction(tr("Delete Message"), this, [this, indexOfKey] { deleteFailed(indexOfKey()); });
+    menu->popup(globalPosition);
+}
+
+// ---- sending
+
+QString ConversationViewController::textToSend(const QString& typed) {
+    qsizetype end = typed.size();
+    qsizetype kept = end;
+    while (end > 0 && typed.at(end - 1).isSpace()) {
+        --end;
+        const QChar c = typed.at(end);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
+            c == QChar::LineSeparator)
+            kept = end;
+    }
+    return typed.left(kept);
+}
+
 void ConversationViewController::send() {
-    const QString text = composeView_->text();
+    const QString text = textToSend(composeView_->text());
     if (text.trimmed().isEmpty() && !currentAttachment_)
         return;
     const std::optional<compose::Attachment> attachment = currentAttachment_;
@@ -291,12 +340,30 @@ void ConversationViewController::send() {
 void ConversationViewController::retry(int failedIndex) {
     if (failedIndex < 0 || failedIndex >= failedSends_.size())
         return;
-    const FailedSend failed = failedSends_.takeAt(failedIndex);
-    tableView_->deleteRows({{0, storedMessageCount() + failedIndex}});
-    startSend(failed.text, failed.attachment);
+    const FailedSend failed = failedSends_.at(failedIndex);
+    startSend(failed.text, failed.attachment, failed.key);
 }
 
-void ConversationViewController::startSend(const QString& text, const std::optional<compose::Attachment>& attachment) {
+void ConversationViewController::deleteFailed(int failedIndex) {
+    if (failedIndex < 0 || failedIndex >= failedSends_.size() || !realm_)
+        return;
+    const QString key = failedSends_.at(failedIndex).key;
+    QStringList files;
+    const store::MaybeError error = realm_->safeWrite([&] {
+        const model::UnsentDirectMessage stored = model::UnsentDirectMessage::find(*realm_, key);
+        if (!stored.isNull())
+            files = model::UnsentDirectMessage::remove(stored, *realm_);
+    });
+    if (error) {
+        qCWarning(lcMessages) << "deleting the unsent message failed:" << error->message;
+        return;
+    }
+    model::StatusUpdateDraft::deleteAttachmentFiles(files);
+    showUnsent();
+}
+
+void ConversationViewController::startSend(const QString& text, const std::optional<compose::Attachment>& attachment,
+                                           const std::optional<QString>& unsentKey) {
     ++pendingSends_;
     if (!sendIndicator_) {
         sendIndicator_ = new kit::LoadMoreFooter;
@@ -306,32 +373,69 @@ void ConversationViewController::startSend(const QString& text, const std::optio
         sendIndicator_->startAnimating();
         tableView_->scrollToBottom();
     }
-    messageUpdate_->send(text, attachment,
-                         platform::guarded(this, [this, text, attachment](MessageUpdate::Outcome outcome) {
-                             sendEnded(outcome, text, attachment);
-                         }));
+    messageUpdate_->send(
+        text, attachment,
+        platform::guarded(this,
+                          [this, text, attachment](MessageUpdate::Outcome outcome, const std::optional<QString>& key) {
+                              sendEnded(outcome, key, text, attachment);
+                          }),
+        unsentKey);
+    // A message sent again leaves its "Not sent" bubble while it is on its way.
+    if (unsentKey)
+        showUnsent();
 }
 
-void ConversationViewController::sendEnded(MessageUpdate::Outcome outcome, const QString& text,
-                                           const std::optional<compose::Attachment>& attachment) {
+void ConversationViewController::sendEnded(MessageUpdate::Outcome outcome, const std::optional<QString>& unsentKey,
+                                           const QString& text, const std::optional<compose::Attachment>& attachment) {
     if (--pendingSends_ == 0 && sendIndicator_) {
         sendIndicator_->stopAnimating();
         tableView_->setFooterView(nullptr);
         sendIndicator_ = nullptr;
     }
-    if (outcome == MessageUpdate::Outcome::sent)
-        return;
     // A message the service refused would be refused again as it is: it goes back into the compose
-    // bar to be changed, unless the bar holds something new by now, which it never replaces.
-    if (outcome == MessageUpdate::Outcome::refused && composeView_->text().isEmpty() && !currentAttachment_) {
+    // bar to be changed, unless the bar holds something new by now, which it never replaces. So
+    // does one the store could not keep.
+    if (outcome != MessageUpdate::Outcome::sent && (outcome == MessageUpdate::Outcome::refused || !unsentKey) &&
+        composeView_->text().isEmpty() && !currentAttachment_) {
         composeView_->setPlainText(text);
         composeView_->moveCursor(QTextCursor::End);
         if (attachment)
             showAttachment(*attachment);
-        return;
+        if (unsentKey && realm_) {
+            const store::MaybeError error = realm_->safeWrite([&] {
+                const model::UnsentDirectMessage stored = model::UnsentDirectMessage::find(*realm_, *unsentKey);
+                if (!stored.isNull())
+                    static_cast<void>(model::UnsentDirectMessage::remove(stored, *realm_));
+            });
+            if (error)
+                qCWarning(lcMessages) << "the refused message stays unsent as well:" << error->message;
+        }
     }
-    failedSends_.append({text, attachment, nextFailedSerial_++});
-    tableView_->insertRows({{0, numberOfRows(*tableView_, 0) - 1}});
+    showUnsent();
+}
+
+void ConversationViewController::showUnsent() {
+    QList<FailedSend> shown;
+    if (!unsent_.isNull())
+        for (const store::Object& object : unsent_.objects()) {
+            const model::UnsentDirectMessage message(object);
+            if (MessageUpdate::isSending(message.key()))
+                continue;
+            const model::DraftAttachment attachment = message.attachment();
+            shown.append({message.text(),
+                          attachment.isNull() ? std::nullopt : compose::Attachment::fromDraft(attachment),
+                          message.key(), message.failedAt()});
+        }
+    if (shown == failedSends_)
+        return;
+    const int stored = storedMessageCount();
+    kit::TableViewUpdates updates;
+    for (int i = 0; i < failedSends_.size(); ++i)
+        updates.deletions.append({0, stored + i});
+    for (int i = 0; i < shown.size(); ++i)
+        updates.insertions.append({0, stored + i});
+    failedSends_ = shown;
+    tableView_->performBatchUpdates(updates);
 }
 
 // ---- appearance

@@ -33,7 +33,10 @@ namespace nuvra::messages {
 // Showing it first asks the account's messages updater for a refresh. Sending goes through MessageUpdate; a
 // message the service refuses goes back into the compose bar with its attachment (when the bar is
 // still empty), and a send that fails otherwise stays at the bottom as a "Not sent" bubble holding
-// its text and attachment, which a click sends again, so nothing typed is lost. Main thread only.
+// its text and attachment, which a click sends again and whose menu also deletes it. Those bubbles
+// are the conversation's stored unsent messages, so they are there again after leaving the
+// conversation or a restart, and nothing typed is lost. A line break Return left at the end of the
+// text is not sent. Main thread only.
 class ConversationViewController : public QWidget,
                                    public kit::TableViewDataSource,
                                    public kit::TableViewDelegate,
@@ -62,11 +65,14 @@ public:
     kit::EmptyStateView* errorView() const { return errorView_; }
     const std::optional<compose::Attachment>& currentAttachment() const { return currentAttachment_; }
     int storedMessageCount() const;
-    // Sends that failed, shown as "Not sent" bubbles after the stored messages.
+    // Sends that failed, shown as "Not sent" bubbles after the stored messages: the stored unsent
+    // messages of the conversation, oldest first, but those being sent again.
     struct FailedSend {
         QString text;
         std::optional<compose::Attachment> attachment;
-        int serial = 0;
+        QString key; // of the stored unsent message
+        std::optional<QDateTime> failedAt;
+        bool operator==(const FailedSend&) const = default;
     };
     const QList<FailedSend>& failedSends() const { return failedSends_; }
     int pendingSends() const { return pendingSends_; }
@@ -75,6 +81,11 @@ public:
     void send();
     // Sends a failed message again.
     void retry(int failedIndex);
+    // Deletes a failed message for good, with its attachment's file.
+    void deleteFailed(int failedIndex);
+    // The text a send takes from the input: the text typed, less the line breaks (and blanks among
+    // them) that end it.
+    static QString textToSend(const QString& typed);
     // The attach menu: "Search Gif", "Pick File"; nothing while an attachment is set.
     void pickMedia();
     void showGifSearch();
@@ -96,6 +107,8 @@ public:
     // TableViewDelegate: only "Not sent" bubbles can be clicked (they send again).
     bool shouldSelectRow(const kit::TableView& table, kit::IndexPath path) const override;
     void didSelectRow(kit::TableView& table, kit::IndexPath path) override;
+    // A "Not sent" bubble's menu: "Send Again", "Delete Message".
+    void contextMenuRequested(kit::TableView& table, kit::IndexPath path, const QPoint& globalPosition) override;
     // MessageTableViewCellDelegate
     void messageCellDidSelectLink(const status::StatusLink& link) override;
     void messageCellDidLongPressLink(const status::StatusLink& link, QWidget* view, const QPoint& point) override;
@@ -118,11 +131,14 @@ private:
     void markRead(bool receivedOnly = false);
     void reload();
     void apply(const store::CollectionChange& change);
-    void sendEnded(MessageUpdate::Outcome outcome, const QString& text,
+    void sendEnded(MessageUpdate::Outcome outcome, const std::optional<QString>& unsentKey, const QString& text,
                    const std::optional<compose::Attachment>& attachment);
+    // Reads the stored unsent messages again and shows those not being sent.
+    void showUnsent();
     // The attachment in the compose bar (the file stays where it is).
     void showAttachment(const compose::Attachment& attachment);
-    void startSend(const QString& text, const std::optional<compose::Attachment>& attachment);
+    void startSend(const QString& text, const std::optional<compose::Attachment>& attachment,
+                   const std::optional<QString>& unsentKey = std::nullopt);
     void updatePlaceholder();
     // Posts "hideTabBarSeparator" or "showTabBarSeparator".
     void postTabBarSeparator(bool hidden);
@@ -146,13 +162,15 @@ private:
     kit::LoadMoreFooter* sendIndicator_;
     kit::EmptyStateView* errorView_;
     std::optional<compose::Attachment> currentAttachment_;
+    store::Results unsent_;
     QList<FailedSend> failedSends_;
-    int nextFailedSerial_ = 1;
     int pendingSends_ = 0;
     bool appeared_ = false;
     bool tabBarSeparatorHidden_ = false;
     QColor secondaryTextColor_;
     QFont placeholderFont_;
+    // Last: the store's deliveries reach this screen no more before any member they read goes.
+    store::NotificationToken unsentToken_;
 };
 
 } // namespace nuvra::messages

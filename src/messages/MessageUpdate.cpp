@@ -4,6 +4,7 @@
 #include "app/EventAlertView.h"
 #include "compose/MediaPreparation.h"
 #include "model/DirectMessageEvent.h"
+#include "model/UnsentDirectMessage.h"
 #include "platform/BackgroundTasks.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -11,14 +12,24 @@
 #include "platform/ThreadPools.h"
 #include "store/Realm.h"
 
+#include <QSet>
+
 namespace nuvra::messages {
 
 namespace {
 constexpr int kRefusedRecipientCode = 150;
+
+// The stored unsent messages whose send is under way, in this process.
+QSet<QString>& sendingKeys() {
+    static QSet<QString> keys;
+    return keys;
+}
 } // namespace
 
 struct MessageUpdate::Work {
     QString text;
+    std::optional<compose::Attachment> attachment;
+    std::optional<QString> unsentKey;
     Completion completion;
     platform::BackgroundTasks::Identifier task = platform::BackgroundTasks::kInvalid;
     std::optional<QString> exportedFile;
@@ -40,11 +51,19 @@ QString MessageUpdate::refusalText(const api::RequestError& error, const QString
     return QStringLiteral("Cannot send message");
 }
 
+bool MessageUpdate::isSending(const QString& unsentKey) {
+    return sendingKeys().contains(unsentKey);
+}
+
 void MessageUpdate::send(const QString& text, const std::optional<compose::Attachment>& attachment,
-                         Completion completion) {
+                         Completion completion, const std::optional<QString>& unsentKey) {
     platform::assertMainThread("MessageUpdate::send");
     auto work = std::make_shared<Work>();
     work->text = text;
+    work->attachment = attachment;
+    work->unsentKey = unsentKey;
+    if (unsentKey)
+        sendingKeys().insert(*unsentKey);
     work->completion = std::move(completion);
     work->task = platform::BackgroundTasks::begin(QStringLiteral("direct-message-task"));
     if (!client_) {
@@ -157,10 +176,49 @@ void MessageUpdate::finish(const std::shared_ptr<Work>& work, Outcome outcome,
                            const std::optional<QString>& bannerText) {
     platform::BackgroundTasks::end(work->task);
     work->task = platform::BackgroundTasks::kInvalid;
+    if (work->unsentKey)
+        sendingKeys().remove(*work->unsentKey);
+    const std::optional<QString> kept = keepUnsent(*work, outcome);
     if (work->completion)
-        std::exchange(work->completion, {})(outcome);
+        std::exchange(work->completion, {})(outcome, kept);
     if (bannerText)
         model::Announcements::post(model::Announcements::kMessageError, {{QStringLiteral("text"), *bannerText}});
+}
+
+std::optional<QString> MessageUpdate::keepUnsent(const Work& work, Outcome outcome) const {
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm) {
+        qCWarning(lcMessages) << "the store cannot be opened for an unsent message";
+        return std::nullopt;
+    }
+    realm->refresh();
+    std::optional<QString> kept;
+    const store::MaybeError error = realm->safeWrite([&] {
+        const model::UnsentDirectMessage stored =
+            work.unsentKey ? model::UnsentDirectMessage::find(*realm, *work.unsentKey) : model::UnsentDirectMessage();
+        if (outcome == Outcome::sent) {
+            // Its attachment's file stays, as a sent message's does.
+            if (!stored.isNull())
+                static_cast<void>(model::UnsentDirectMessage::remove(stored, *realm));
+            return;
+        }
+        if (!stored.isNull()) {
+            model::UnsentDirectMessage again = stored;
+            again.setFailedAt(QDateTime::currentDateTimeUtc());
+            kept = again.key();
+            return;
+        }
+        const model::UnsentDirectMessage made = model::UnsentDirectMessage::make(
+            accountId_, recipientId_, work.text,
+            work.attachment ? std::optional<model::DraftAttachment>(work.attachment->toDraft()) : std::nullopt);
+        kept = made.key();
+        realm->add(made.object());
+    });
+    if (error) {
+        qCWarning(lcMessages) << "keeping the unsent message failed:" << error->message;
+        return std::nullopt;
+    }
+    return kept;
 }
 
 } // namespace nuvra::messages

@@ -15,8 +15,10 @@ namespace nuvra::messages {
 // Sends the direct messages of one conversation: uploads the one attachment (with the message
 // categories), sends the message event, stores the sent event (replacing a copy a refresh stored
 // first) so the conversation, which follows the store, shows it, and reports failures on the
-// "ConversationViewController_messageError" banner. No outbox, no retry: the screen keeps what a
-// failed send carried. Main thread; the work is asynchronous and never blocks a thread.
+// "ConversationViewController_messageError" banner. A send that does not go is kept in the store as
+// an UnsentDirectMessage with its text and attachment, whether or not its screen is still there,
+// until a later send of it goes or the user deletes it. Main thread; the work is asynchronous and
+// never blocks a thread.
 class MessageUpdate : public std::enable_shared_from_this<MessageUpdate> {
 public:
     // recipient: the conversation's other user as the screen has it; linked to the sent message
@@ -32,9 +34,16 @@ public:
     // send itself with a client error (4xx), so sending it again as it is would be refused again;
     // failed: the upload failed, or the send did not reach the service or met a fault there.
     enum class Outcome { sent, refused, failed };
-    // Returns at once. The completion runs exactly once, on the main thread.
-    using Completion = std::function<void(Outcome outcome)>;
-    void send(const QString& text, const std::optional<compose::Attachment>& attachment, Completion completion);
+    // How a send ended, and the key of the stored unsent message that keeps it when it did not go
+    // (none when it went, or when the store could not keep it). Runs exactly once, on the main
+    // thread.
+    using Completion = std::function<void(Outcome outcome, const std::optional<QString>& unsentKey)>;
+    // Returns at once. unsentKey: the stored unsent message this sends again, deleted once it goes
+    // and marked as failed again otherwise.
+    void send(const QString& text, const std::optional<compose::Attachment>& attachment, Completion completion,
+              const std::optional<QString>& unsentKey = std::nullopt);
+    // Whether a send of that stored unsent message is under way (its conversations leave it out).
+    static bool isSending(const QString& unsentKey);
 
     // The banner text for a refused send.
     static QString refusalText(const api::RequestError& error, const QString& recipientScreenName);
@@ -47,6 +56,9 @@ private:
     void storeAndFinish(const std::shared_ptr<Work>& work, const api::JSON& event,
                         const std::optional<model::User>& user);
     void finish(const std::shared_ptr<Work>& work, Outcome outcome, const std::optional<QString>& bannerText);
+    // Deletes the unsent message once sent, or keeps the failed send (anew or marked failed again);
+    // returns its key when one is kept.
+    std::optional<QString> keepUnsent(const Work& work, Outcome outcome) const;
 
     QString accountId_;
     std::shared_ptr<api::TwitterClient> client_;

@@ -8,6 +8,7 @@
 #include "model/Status.h"
 #include "model/StatusUpdateDraft.h"
 #include "model/Timelines.h"
+#include "model/UnsentDirectMessage.h"
 #include "model/TwitterList.h"
 
 namespace nuvra::model {
@@ -28,6 +29,7 @@ QList<store::ClassRef> modelClasses() {
         StatusUpdateDraft::classRef(),
         DirectMessageEvent::classRef(),
         DirectMessageUpdate::classRef(),
+        UnsentDirectMessage::classRef(),
         Account::classRef(),
         AccountLists::classRef(),
         AccountSavedSearches::classRef(),

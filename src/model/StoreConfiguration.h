@@ -7,10 +7,10 @@
 namespace nuvra::model {
 
 // The store of the application: the file "default.realm" in the store's default folder, schema
-// version 16, brought up from older versions by migrateStore.
+// version 17, brought up from older versions by migrateStore.
 class StoreConfiguration {
 public:
-    static constexpr quint64 kSchemaVersion = 16;
+    static constexpr quint64 kSchemaVersion = 17;
 
     // The configuration for a store file (the default path when empty) holding `classes`: every
     // class the store holds, modelClasses() and those of the layers above.
@@ -30,6 +30,7 @@ public:
 //            does not read)
 //   v <= 7:  Account.lastSyncedAt = none (the next account sync runs in full)
 //   v <= 15: Column.showRetweets = true
+//   (v 17 adds UnsentDirectMessage, which starts empty)
 void migrateStore(store::Migration& migration, quint64 oldSchemaVersion);
 
 } // namespace nuvra::model

@@ -13,6 +13,7 @@
 #include "status/MessageMediaRequest.h"
 #include "status/StatusFonts.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -429,6 +430,96 @@ TEST_F(Conversation, BubblesTakeTheHeightOfEachNewTextSizeAtOnce) {
         EXPECT_EQ(newest->textView()->attributedText().attributes().font, status::systemFont(17 + size))
             << "the bubbles show the new size";
     }
+}
+
+// A message whose send failed stays in its conversation, marked, with its text and picture: after
+// the conversation is left and opened again (the store keeps it, as it does across a restart),
+// also when the failure came after the screen had gone, until it is sent again or deleted. A line
+// break Return left at the end of the text is not sent.
+TEST_F(Conversation, AFailedMessageStaysInItsConversationUntilSentOrDeleted) {
+    syncMessages();
+    const auto leaveAndOpenAgain = [&] {
+        delete stack_;
+        stack_ = nullptr;
+        return open(kGrace);
+    };
+    const auto unsentTexts = [](ConversationViewController* screen) {
+        QStringList texts;
+        for (const ConversationViewController::FailedSend& failed : screen->failedSends())
+            texts << failed.text + (failed.attachment ? QStringLiteral(" +picture") : QString());
+        return texts;
+    };
+    const auto sentTexts = [] {
+        QStringList texts;
+        for (const QJsonValue& entry : service->requests())
+            if (entry["path"].toString() == kNewEventPath)
+                texts << entry["json"]["event"]["message_create"]["message_data"]["text"].toString();
+        return texts;
+    };
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0 && screen->composeView()->hasFocus(); }));
+    service->clearRequests();
+
+    // Failed while in view, typed with a Return at the end and a picture.
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", kNewEventPath}, {"status", 500}, {"count", 1}}));
+    screen->attachFile(pictureFile());
+    QTest::keyClicks(screen->composeView(), QStringLiteral("text fails"));
+    QTest::keyClick(screen->composeView(), Qt::Key_Return);
+    QTest::keyClick(screen->composeView(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen) && !screen->failedSends().isEmpty(); }));
+    EXPECT_EQ(unsentTexts(screen), QStringList{QStringLiteral("text fails +picture")})
+        << "the line break Return left is not part of the message";
+    // Failing once its screen has gone.
+    ASSERT_TRUE(
+        service->setFault(QJsonObject{{"route", kNewEventPath}, {"status", 500}, {"count", 1}, {"delayMs", 400}}));
+    typeAndSend(screen, QStringLiteral("fails when gone"));
+    ASSERT_TRUE(waitFor([&] { return sentTexts().size() == 2; }));
+    screen = leaveAndOpenAgain();
+    ASSERT_TRUE(waitFor([&] { return unsentTexts(screen).size() == 2; }))
+        << unsentTexts(screen).join(u", ").toStdString();
+    EXPECT_EQ(unsentTexts(screen),
+              (QStringList{QStringLiteral("text fails +picture"), QStringLiteral("fails when gone")}));
+    const int storedRows = int(stored(kGrace).size());
+    EXPECT_EQ(rows(screen), storedRows + 2);
+    for (const int row : {storedRows, storedRows + 1}) {
+        screen->tableView()->scrollToRow({0, row});
+        ASSERT_TRUE(waitFor([&] { return cellAt(screen, row) != nullptr; }));
+        EXPECT_TRUE(cellAt(screen, row)->isFailed()) << row;
+    }
+    EXPECT_TRUE(screen->composeView()->text().isEmpty());
+
+    // Deleted from its menu: gone, also after leaving.
+    service->clearFaults();
+    const QRect second = screen->tableView()->rectForRow({0, storedRows + 1});
+    QContextMenuEvent press(QContextMenuEvent::Mouse, second.center(),
+                            screen->tableView()->viewport()->mapToGlobal(second.center()));
+    QApplication::sendEvent(screen->tableView()->viewport(), &press);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        menu = screen->findChild<QMenu*>(QStringLiteral("unsentMenu"));
+        return menu && menu->isVisible();
+    }));
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Delete Message"))
+            remove = action;
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    menu->close();
+    EXPECT_EQ(unsentTexts(screen), QStringList{QStringLiteral("text fails +picture")});
+
+    // Sent again by a click: stored as sent, and no longer unsent anywhere.
+    screen->tableView()->scrollToRow({0, storedRows});
+    ASSERT_TRUE(waitFor([&] { return cellAt(screen, storedRows) != nullptr; }));
+    const QRect first = screen->tableView()->rectForRow({0, storedRows});
+    QTest::mouseClick(screen->tableView()->viewport(), Qt::LeftButton, {}, first.center());
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen) && int(stored(kGrace).size()) == storedRows + 1; }));
+    EXPECT_EQ(sentTexts().size(), 3);
+    EXPECT_EQ(sentTexts().last(), QStringLiteral("text fails")) << "sent as typed, less the line break";
+    EXPECT_EQ(stored(kGrace).back().mediaEntities().size(), 1);
+    screen = leaveAndOpenAgain();
+    ASSERT_TRUE(waitFor([&] { return rows(screen) == storedRows + 1; }));
+    EXPECT_TRUE(screen->failedSends().isEmpty());
 }
 
 // A message the service refuses (a client error) goes back into the empty compose bar with its

@@ -58,7 +58,7 @@ protected:
         const store::MaybeError error = StoreConfiguration::configureDefaultStore(path(), applicationStoreClasses());
         EXPECT_FALSE(error) << (error ? error->message.toStdString() : std::string());
         store::RealmRef realm = store::Realm::openDefault();
-        EXPECT_EQ(realm->schemaVersion(), 16u);
+        EXPECT_EQ(realm->schemaVersion(), StoreConfiguration::kSchemaVersion);
         return realm;
     }
 
