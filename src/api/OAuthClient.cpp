@@ -224,7 +224,7 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
     }
     if (refusal) {
         if (prepared->failure)
-            prepared->failure(RequestError::refused(*refusal));
+            prepared->failure(RequestError::signedOut(*refusal));
         return;
     }
     const ApiSettings settings = ApiSettings::current();

@@ -67,8 +67,8 @@ public:
     // Whether a request may go to this address: HTTPS, or plain HTTP to a loopback host.
     static bool isAllowedAddress(const QUrl& url);
 
-    // From now on every request fails with a refusal naming the reason, and none is sent (a client
-    // of an account whose credentials cannot be read).
+    // From now on every request fails with a signed-out refusal naming the reason, and none is sent
+    // (a client of an account whose credentials cannot be read, or whose session has ended).
     void refuseRequests(const QString& reason);
 
 private:

@@ -18,6 +18,10 @@ RequestError RequestError::refused(QString message) {
     return RequestError(Refused{std::move(message)});
 }
 
+RequestError RequestError::signedOut(QString message) {
+    return RequestError(Refused{std::move(message), true});
+}
+
 bool RequestError::isCancellation() const {
     const Network* n = networkError();
     return n && n->code == QNetworkReply::OperationCanceledError;
@@ -26,6 +30,11 @@ bool RequestError::isCancellation() const {
 bool RequestError::isTimeout() const {
     const Network* n = networkError();
     return n && n->code == QNetworkReply::TimeoutError;
+}
+
+bool RequestError::isSignedOut() const {
+    const Refused* r = refusal();
+    return r && r->signedOut;
 }
 
 QString RequestError::description() const {

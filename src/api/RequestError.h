@@ -22,6 +22,8 @@ public:
     };
     struct Refused {
         QString message;
+        // The client sends nothing for the account until it signs in again.
+        bool signedOut = false;
     };
 
     RequestError(TwitterError error) : value_(std::move(error)) {}
@@ -29,12 +31,14 @@ public:
     static RequestError cancelled();
     static RequestError timedOut();
     static RequestError refused(QString message);
+    static RequestError signedOut(QString message);
 
     const TwitterError* twitterError() const { return std::get_if<TwitterError>(&value_); }
     const Network* networkError() const { return std::get_if<Network>(&value_); }
     const Refused* refusal() const { return std::get_if<Refused>(&value_); }
     bool isCancellation() const;
     bool isTimeout() const;
+    bool isSignedOut() const;
 
     // The TwitterError's text form, or the network layer's own description.
     QString description() const;

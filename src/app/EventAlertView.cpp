@@ -73,10 +73,14 @@ std::optional<EventAnnouncement> EventBannerListener::announcement(const QString
             }
         }
         // A post that failed says which step failed; its composition waits in the drafts.
-        if (const QVariant failure = userInfo.value(QStringLiteral("failure")); isText(failure))
-            return EventAnnouncement{QStringLiteral("Cannot post tweet: ") + failure.toString() +
-                                         QStringLiteral(". It is kept in Drafts."),
+        if (const QVariant failure = userInfo.value(QStringLiteral("failure")); isText(failure)) {
+            const QString step = failure.toString();
+            const bool ended = step.endsWith(QLatin1Char('.'));
+            return EventAnnouncement{QStringLiteral("Cannot post tweet: ") + step +
+                                         (ended ? QStringLiteral(" ") : QStringLiteral(". ")) +
+                                         QStringLiteral("It is kept in Drafts."),
                                      false};
+        }
         return EventAnnouncement{QStringLiteral("Cannot post tweet"), false};
     }
     if (name == Announcements::kMessageError) {

@@ -1,6 +1,7 @@
 #include "compose/StatusUpdate.h"
 #include "model/Announcements.h"
 
+#include "api/FailureMessage.h"
 #include "app/EventAlertView.h"
 #include "compose/MediaPreparation.h"
 #include "model/AccountClient.h"
@@ -104,9 +105,7 @@ void StatusUpdate::uploadsEnded(const std::shared_ptr<Work>& work) {
             self->finish(work);
             model::Announcements::post(model::Announcements::kStatusPosted, info);
         },
-        [self, work](const api::RequestError& error) {
-            self->fail(work, QObject::tr("the service refused it"), error);
-        });
+        [self, work](const api::RequestError& error) { self->fail(work, api::failureMessage(error), error); });
 }
 
 void StatusUpdate::fail(const std::shared_ptr<Work>& work, const QString& step,

@@ -7,7 +7,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "store/Realm.h"
-#include "timelines/FailureMessage.h"
+#include "api/FailureMessage.h"
 
 namespace nuvra::detail {
 
@@ -80,7 +80,7 @@ void LoadStatusDetailView::showFailure(const api::RequestError& error) {
     if (notAvailable_) {
         showMessage(tr("This Tweet is not available."));
     } else {
-        showError(timelines::failureMessage(error));
+        showError(api::failureMessage(error));
         qCInfo(lcDetail) << "the tweet could not be loaded:" << error.description();
     }
 }

@@ -61,11 +61,7 @@ void ReplyDiscovery::loadAuthorTimeline(const QString& userId, const QString& ma
                           }),
         platform::guarded(this, [this](const api::RequestError& error) {
             qCWarning(lcDetail) << "reading the author's thread failed:" << error.description();
-            const QPointer<ReplyDiscovery> alive(this); // the screen may go in its handler
-            if (handlers_.failed)
-                handlers_.failed(error);
-            if (alive)
-                threadStep();
+            threadStep();
         }));
 }
 
@@ -120,14 +116,8 @@ void ReplyDiscovery::searchReplies(const QString& query, const QString& sinceId,
                 }
                 finish();
             }),
-        platform::guarded(this, [this](const api::RequestError& error) {
-            qCInfo(lcDetail) << "searching for replies failed:" << error.description();
-            const QPointer<ReplyDiscovery> alive(this); // the screen may go in its handler
-            if (handlers_.failed)
-                handlers_.failed(error);
-            if (alive)
-                finish();
-        }));
+        // A failed search ends the replies with those found so far, and says nothing.
+        platform::guarded(this, [this](const api::RequestError&) { finish(); }));
 }
 
 void ReplyDiscovery::finish() {

@@ -35,9 +35,8 @@ public:
         std::function<void(const std::vector<model::Status>& thread)> foundThread;
         // Called once per search page with its kept replies, newest first; also with none.
         std::function<void(const std::vector<model::Status>& replies)> foundReplies;
+        // Also after a failed request: its stage ends with what it had found.
         std::function<void()> finished;
-        // A request failed; its stage ended with what it had found.
-        std::function<void(const api::RequestError& error)> failed;
     };
 
     ReplyDiscovery(const timelines::TimelineAccount& account, const model::Status& status, Handlers handlers,

@@ -12,7 +12,7 @@
 #include "platform/LogCategories.h"
 #include "settings/MuteActions.h"
 #include "store/Realm.h"
-#include "timelines/FailureMessage.h"
+#include "api/FailureMessage.h"
 #include "timelines/StatusToggles.h"
 
 #include <QMenu>
@@ -152,8 +152,8 @@ void StatusDetailView::toggle(settings::StatusAction action, const model::Status
         if (fromScreenAccount)
             if (status::CounterButton* shown = button())
                 shown->setHighlighted(was);
-        model::Announcements::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
-                                            .arg(timelines::actionFailureReason(error)));
+        model::Announcements::postError(
+            (like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1")).arg(api::failureMessage(error)));
     };
     if (like)
         timelines::toggleLike(subject, acting, std::move(completion), std::move(failure));
@@ -203,7 +203,7 @@ void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& 
         [action](const api::RequestError& error) {
             model::Announcements::postError((action == settings::StatusAction::like ? tr("Could not like the tweet: %1")
                                                                                     : tr("Could not retweet: %1"))
-                                                .arg(timelines::actionFailureReason(error)));
+                                                .arg(api::failureMessage(error)));
         });
 }
 
@@ -325,8 +325,7 @@ void StatusDetailView::deleteStatus() {
                 qCWarning(lcDetail) << "the deleted tweet stays in the store:" << error->message;
         },
         [](const api::RequestError& error) {
-            model::Announcements::postError(
-                tr("Could not delete the tweet: %1").arg(timelines::actionFailureReason(error)));
+            model::Announcements::postError(tr("Could not delete the tweet: %1").arg(api::failureMessage(error)));
         });
 }
 

@@ -1,5 +1,6 @@
 #include "detail/StatusDetailView.h"
 
+#include "api/FailureMessage.h"
 #include "api/TwitterClient.h"
 #include "detail/LoadStatusDetailView.h"
 #include "detail/ReplyDiscovery.h"
@@ -94,11 +95,8 @@ void StatusDetailView::viewDidLoad() {
              [this](const std::vector<model::Status>& replies) {
                  addReplies({.status = status_, .loneReplies = replies, .threadedReplies = {}});
              },
-         .finished = [this] { didFinishReplies(); },
-         .failed =
-             [](const api::RequestError& error) {
-                 model::Announcements::postError(tr("Could not load all replies: %1").arg(error.description()));
-             }},
+         // A reply search that fails leaves the replies found so far, quietly.
+         .finished = [this] { didFinishReplies(); }},
         this);
     discovery_->start();
 
@@ -149,7 +147,7 @@ void StatusDetailView::loadInReplyTo(const QString& parentId, std::vector<model:
             // A deleted or hidden tweet ends a chain as it is; any other failure is shown.
             if (!LoadStatusDetailView::meansNotAvailable(error))
                 model::Announcements::postError(
-                    tr("Could not load the tweets this one replies to: %1").arg(error.description()));
+                    tr("Could not load the tweets this one replies to: %1").arg(api::failureMessage(error)));
             didLoadInReplyTo(collected);
         }));
 }

@@ -1,5 +1,6 @@
 #include "detail/ThreadViewController.h"
 
+#include "api/FailureMessage.h"
 #include "api/TwitterClient.h"
 #include "detail/ConversationOrder.h"
 #include "detail/ThreadHeaderViewCell.h"
@@ -80,7 +81,7 @@ void ThreadViewController::loadParents() {
                           }),
         platform::guarded(this, [this](const api::RequestError& error) {
             qCInfo(lcDetail) << "the earlier tweets of the thread failed:" << error.description();
-            showError(tr("Could not load the thread: %1").arg(error.description()));
+            showError(tr("Could not load the thread: %1").arg(api::failureMessage(error)));
         }));
 }
 

@@ -1,5 +1,6 @@
 #include "settings/MuteActions.h"
 
+#include "api/FailureMessage.h"
 #include "api/TwitterClient.h"
 #include "model/Account.h"
 #include "model/AccountClient.h"
@@ -208,10 +209,8 @@ void muteUser(const nuvra::model::Account& account, const QString& userId, const
             muteUser(accountId, userId, screenName);
         },
         [refused](const api::RequestError& error) {
-            // The service's own words when it gave any.
-            const api::TwitterError* twitter = error.twitterError();
-            const std::optional<QString> message = twitter ? twitter->kind.errorMessage() : std::nullopt;
-            refused(message && !message->isEmpty() ? *message : error.description());
+            qCInfo(lcSettings) << "mute failed:" << error.description();
+            refused(api::failureMessage(error));
         });
 }
 

@@ -14,7 +14,7 @@
 #include "settings/MuteFilters.h"
 #include "status/SimpleTableViewCell.h"
 #include "status/StatusFonts.h"
-#include "timelines/FailureMessage.h"
+#include "api/FailureMessage.h"
 #include "platform/Guarded.h"
 
 #include <QDialog>
@@ -290,7 +290,7 @@ void FiltersViewController::deleteRow(kit::IndexPath path) {
                                              if (found != ids.end())
                                                  deleteObject(users_.at(found - ids.begin()));
                                          }),
-                       [failed](const api::RequestError& error) { failed(timelines::failureMessage(error)); });
+                       [failed](const api::RequestError& error) { failed(api::failureMessage(error)); });
 }
 
 void FiltersViewController::deleteObject(const store::Object& object) {

@@ -1,5 +1,6 @@
 #include "shell/TwitterLogin.h"
 
+#include "api/FailureMessage.h"
 #include "api/InContext.h"
 #include "platform/Guarded.h"
 
@@ -57,14 +58,16 @@ void TwitterLogin::exchangeDidFail(const api::RequestError& error) {
         fail(QString());
         return;
     }
+    qCInfo(lcApp) << "the sign-in exchange failed:" << error.description();
     QString reason;
     if (const api::RequestError::Refused* refusal = error.refusal(); refusal && !callbackArrived_)
         reason = QStringLiteral("Sign-in failed: %1.").arg(refusal->message);
     else if (!callbackArrived_)
-        reason = QStringLiteral("Sign-in failed: the service did not start the sign-in (%1).").arg(error.description());
-    else
         reason =
-            QStringLiteral("Sign-in failed: the service did not confirm the sign-in (%1).").arg(error.description());
+            QStringLiteral("Sign-in failed: the service did not start the sign-in. %1").arg(api::failureMessage(error));
+    else
+        reason = QStringLiteral("Sign-in failed: the service did not confirm the sign-in. %1")
+                     .arg(api::failureMessage(error));
     fail(reason);
 }
 
@@ -93,7 +96,9 @@ void TwitterLogin::exchangeDidSucceed(const api::OAuthAccessToken& token) {
                           }),
         // The client may report this failure on another thread.
         api::inContext(this, [this](const api::RequestError& error) {
-            fail(QStringLiteral("Sign-in failed: the account could not be verified (%1).").arg(error.description()));
+            qCInfo(lcApp) << "verifying the signed-in account failed:" << error.description();
+            fail(QStringLiteral("Sign-in failed: the account could not be verified. %1")
+                     .arg(api::failureMessage(error)));
         }));
 }
 

@@ -4,7 +4,7 @@
 #include "model/Announcements.h"
 #include "platform/MainThread.h"
 #include "status/StatusTableViewCell.h"
-#include "timelines/FailureMessage.h"
+#include "api/FailureMessage.h"
 #include "timelines/StatusToggles.h"
 #include "timelines/TimelineAccount.h"
 
@@ -210,8 +210,8 @@ void StatusRowRouter::toggle(kit::IndexPath path, const model::Status& rowStatus
     };
     auto failure = [cellShowing, setMark, was, like](const api::RequestError& error) {
         setMark(cellShowing(), was);
-        model::Announcements::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
-                                            .arg(timelines::actionFailureReason(error)));
+        model::Announcements::postError(
+            (like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1")).arg(api::failureMessage(error)));
     };
     const timelines::TimelineAccount account = timelines::TimelineAccount::of(account_);
     const auto ignore = [](bool, const std::optional<model::Status>&) {};

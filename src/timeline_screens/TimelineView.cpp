@@ -55,6 +55,10 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
       searchBar_(new QWidget),
       searchField_(new QLineEdit(searchBar_)),
       unreadCounter_(new app::UnreadBadge(this)),
+      refreshNotice_(new RefreshNotice(this)),
+      unreadCount_([this](int row) {
+          return row < controller_->count() && controller_->statusAt(row).user().id() == account_.id();
+      }),
       loadingView_(new kit::LoadingCover(this)),
       emptyView_(new kit::EmptyStateView(this)),
       loadingMoreIndicator_(nullptr),
@@ -224,9 +228,22 @@ void TimelineView::prepareCellsForFirstRows() {
 void TimelineView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     prepareCellsForFirstRows();
-    tableView_->setGeometry(rect());
+    layoutRows();
     emptyView_->setGeometry(rect());
     loadingView_->setGeometry(rect());
+    layoutOverlays();
+}
+
+void TimelineView::layoutRows() {
+    // The refresh notice takes a band of its own above the rows: it covers none of them.
+    const int noticeHeight = refreshNotice_->isHidden() ? 0 : refreshNotice_->heightForWidth(width());
+    refreshNotice_->setGeometry(0, 0, width(), noticeHeight);
+    tableView_->setGeometry(0, noticeHeight, width(), height() - noticeHeight);
+}
+
+void TimelineView::refreshTroubleDidChange() {
+    refreshNotice_->showTrouble(controller_->refreshTrouble());
+    layoutRows();
     layoutOverlays();
 }
 
@@ -239,7 +256,8 @@ void TimelineView::layoutOverlays() {
     const QSize hint = unreadCounter_->sizeHint();
     const int height = qMax(kBadgeMinimumHeight, hint.height());
     const int width = qMax(kBadgeWidth, hint.width());
-    unreadCounter_->setGeometry(this->width() - kBadgeTrailing - width, unreadCounterTop_, width, height);
+    unreadCounter_->setGeometry(this->width() - kBadgeTrailing - width, tableView_->y() + unreadCounterTop_, width,
+                                height);
 }
 
 // ---- table ----------------------------------------------------------------------------------------
@@ -396,6 +414,7 @@ std::optional<timelines::TableScrollState> TimelineView::storedPosition() const 
 }
 
 void TimelineView::reloadRowsAt(const std::optional<timelines::TableScrollState>& state) {
+    unreadCount_.rowsChanged();
     const timelines::ScrollRestore plan = timelines::planScrollRestore(*controller_, state);
     // The saved row is the one the reload lays out: laid out from the top first, the rows there
     // would be configured and measured for a place the table then leaves.
@@ -424,7 +443,7 @@ void TimelineView::restorePosition(const timelines::ScrollRestore& plan) {
 
 void TimelineView::updateUnreadCounter(int row) {
     lastUnreadRow_ = row;
-    unreadCounter_->setCount(row);
+    unreadCounter_->setCount(unreadCount_.above(row));
     // Placed as it shows, and again as its count grows a digit.
     if (!unreadCounter_->isHidden())
         layoutOverlays();
@@ -450,6 +469,7 @@ void TimelineView::positionUnreadCounter() {
 }
 
 void TimelineView::reload(bool initial) {
+    unreadCount_.rowsChanged();
     wholeHeldForFirstFrame_ = false;
     if (controller_->firstRowsOnly()) {
         // A reader whose place lies further down waits for the whole timeline: shown the first rows,
@@ -488,6 +508,7 @@ void TimelineView::holdWholeForFirstFrame(QWidget* shownIn) {
 }
 
 void TimelineView::reloadWholeAfterFirstRows() {
+    unreadCount_.rowsChanged();
     // The reader is where the first rows put them, or has moved since: the place as it is now. The
     // cover's fade over the first rows goes on.
     const std::optional<timelines::TableScrollState> shown = scrollState();
@@ -546,6 +567,8 @@ void TimelineView::reloadRows(bool initial) {
 }
 
 void TimelineView::update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) {
+    if (!deletions.isEmpty() || !insertions.isEmpty())
+        unreadCount_.rowsChanged();
     if (std::exchange(wholeHeldForFirstFrame_, false)) {
         // The changes are of the whole, which the table does not hold yet: it takes the whole as
         // it is now.
@@ -733,6 +756,7 @@ void TimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, co
                                        {QPalette::Window, theme.secondaryBackground()},
                                        {QPalette::Highlight, tint}});
     kit::setPaletteColors(loadingView_, {{QPalette::Window, theme.mainBackground()}});
+    refreshNotice_->setColors(theme.secondaryTextColor(), theme.mainBackground());
     kit::setPaletteColors(footer_, {{QPalette::Highlight, tint}});
     tint_ = tint;
     if (refreshControl_) {

@@ -18,7 +18,9 @@
 #include "timelines/TableScrollState.h"
 #include "timelines/TimelineController.h"
 #include "timelines/TimelineListView.h"
+#include "timeline_screens/RefreshNotice.h"
 #include "timeline_screens/TimelineKind.h"
+#include "timeline_screens/UnreadCount.h"
 #include "timeline_screens/ToolbarAvatarView.h"
 
 #include <QLabel>
@@ -81,6 +83,8 @@ public:
     bool docked() const { return docked_; }
     kit::TableView* tableView() const { return tableView_; }
     app::UnreadBadge* unreadCounter() const { return unreadCounter_; }
+    // The quiet line above the rows while the column's refreshes fail.
+    RefreshNotice* refreshNotice() const { return refreshNotice_; }
     int unreadCounterTop() const { return unreadCounterTop_; }
     int lastUnreadRow() const { return lastUnreadRow_; }
     const std::optional<QString>& lastUnreadId() const { return lastUnreadId_; }
@@ -99,6 +103,7 @@ public:
     void update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) override;
     void reloadAnimated() override;
     void endRefreshing() override;
+    void refreshTroubleDidChange() override;
     void scrollToRow(int row) override;
     bool scrollToLastUnread() override;
 
@@ -173,6 +178,7 @@ private:
     makeController(const TimelineKind& kind, const model::Account& account, timelines::TimelineListView* view);
     void viewDidLoad();
     void layoutOverlays();
+    void layoutRows();
     void didScroll();
     // Writes the place after delay, or waits on while the scrolling has not rested long enough.
     void settlePlaceAfter(std::chrono::milliseconds delay);
@@ -203,6 +209,8 @@ private:
     QWidget* searchBar_;
     QLineEdit* searchField_;
     app::UnreadBadge* unreadCounter_;
+    RefreshNotice* refreshNotice_;
+    UnreadCount unreadCount_;
     int unreadCounterTop_ = 0;
     int lastUnreadRow_ = 0;
     std::optional<QString> lastUnreadId_;

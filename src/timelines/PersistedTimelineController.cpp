@@ -35,6 +35,12 @@ PersistedTimelineController::PersistedTimelineController(const TimelineAccount& 
       tweetMarkerId_(std::move(tweetMarkerId)) {
     platform::assertMainThread("PersistedTimelineController");
     applyFilter();
+    // The token goes with the controller: the handler never outlives `this`.
+    if (updater_)
+        refreshHealthObservation_ = updater_->refreshHealth().observe([this] {
+            if (TimelineListView* view = view_.get())
+                view->refreshTroubleDidChange();
+        });
 }
 
 std::shared_ptr<PersistedTimelineController> PersistedTimelineController::create(
@@ -181,6 +187,10 @@ void PersistedTimelineController::refreshDidFinish(const PersistedTimelineUpdate
     }
     if (TweetMarkerUpdater* marker = tweetMarker())
         marker->sync();
+}
+
+std::optional<RefreshHealth::Trouble> PersistedTimelineController::refreshTrouble() const {
+    return updater_ ? updater_->refreshHealth().trouble() : std::nullopt;
 }
 
 void PersistedTimelineController::refresh() {

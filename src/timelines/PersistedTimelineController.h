@@ -45,6 +45,7 @@ public:
     void stopObserving() override;
     void refresh() override;
     std::optional<QString> loadFailure() const override { return loadFailure_; }
+    std::optional<RefreshHealth::Trouble> refreshTrouble() const override;
     void retry() override;
     bool hasMore() const override { return hasMore_; }
     void loadMore(std::function<void()> completion) override;
@@ -103,6 +104,7 @@ private:
     std::optional<QString> tweetMarkerId_;
     bool tweetMarkerMade_ = false;
     std::unique_ptr<TweetMarkerUpdater> tweetMarker_;
+    std::shared_ptr<void> refreshHealthObservation_;
 };
 
 // The account's home timeline: title "Timeline", retweet switch, marker "timeline".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "timelines/RefreshHealth.h"
+
 #include <QString>
 
 #include <functional>
@@ -39,6 +41,12 @@ public:
     // Older statuses; the completion gets how many were added (0 when nothing came, there was
     // nothing to page from, or the fetch failed).
     virtual void loadMore(std::function<void(int added)> completion = {}) = 0;
+
+    // How this timeline's refreshes have gone, those of the timer included. Main thread.
+    RefreshHealth& refreshHealth() { return refreshHealth_; }
+
+private:
+    RefreshHealth refreshHealth_;
 };
 
 } // namespace nuvra::timelines

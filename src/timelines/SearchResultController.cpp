@@ -5,7 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
-#include "timelines/FailureMessage.h"
+#include "api/FailureMessage.h"
 #include "timelines/OlderPage.h"
 #include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
@@ -109,19 +109,20 @@ void SearchResultController::load() {
         },
         [weak](const api::RequestError& error) {
             qCDebug(lcTimelines) << "search failed:" << error.description();
-            platform::runOnMainNowOrLater([weak, cancelled = error.isCancellation(), message = failureMessage(error)] {
-                const auto self = weak.lock();
-                if (!self)
-                    return;
-                if (!cancelled)
-                    self->loadFailure_ = message;
-                self->endRefresh();
-                // The view leaves its loading state for what it holds; the banner says why.
-                if (TimelineListView* view = self->view_.get())
-                    view->reload(false);
-                if (!cancelled)
-                    model::Announcements::postError(QStringLiteral("The search could not be loaded."));
-            });
+            platform::runOnMainNowOrLater(
+                [weak, cancelled = error.isCancellation(), message = api::failureMessage(error)] {
+                    const auto self = weak.lock();
+                    if (!self)
+                        return;
+                    if (!cancelled)
+                        self->loadFailure_ = message;
+                    self->endRefresh();
+                    // The view leaves its loading state for what it holds; the banner says why.
+                    if (TimelineListView* view = self->view_.get())
+                        view->reload(false);
+                    if (!cancelled)
+                        model::Announcements::postError(QStringLiteral("The search could not be loaded."));
+                });
         });
 }
 

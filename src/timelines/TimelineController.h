@@ -3,6 +3,7 @@
 #include "model/Status.h"
 #include "model/User.h"
 #include "store/Notifications.h"
+#include "timelines/RefreshHealth.h"
 #include "timelines/TimelineListView.h"
 
 #include <QList>
@@ -40,6 +41,9 @@ public:
     virtual void refresh() = 0;
     // Why the last refresh failed, while no later one has been answered; none when it was answered.
     virtual std::optional<QString> loadFailure() const { return std::nullopt; }
+    // While the latest refresh that ran failed, the timer's too: what it said and when one was
+    // last answered. The view hears of each change through refreshTroubleDidChange().
+    virtual std::optional<RefreshHealth::Trouble> refreshTrouble() const { return std::nullopt; }
     // The user asks again after a failed load.
     virtual void retry() { refresh(); }
     // Older statuses may be loaded.

@@ -29,6 +29,8 @@ public:
     virtual bool scrollToLastUnread() = 0;
     // A fetch failed; message says why. Views that show no error state ignore it.
     virtual void loadFailed(const QString& message) { (void)message; }
+    // The data source's refreshTrouble() changed. Views that show no such mark ignore it.
+    virtual void refreshTroubleDidChange() {}
 
     std::weak_ptr<TimelineListView*> anchor() const { return anchor_.weak(); }
 

@@ -7,7 +7,7 @@
 #include "timelines/RefreshTimer.h"
 #include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
-#include "timelines/FailureMessage.h"
+#include "api/FailureMessage.h"
 
 #include <chrono>
 
@@ -59,9 +59,18 @@ void TimelineUpdater::update(bool force, std::function<void()> completion) {
 
 void TimelineUpdater::refresh(bool force, bool retry, RefreshCompletion completion) {
     auto self = shared_from_this();
+    const bool asked = bool(completion);
+    std::weak_ptr<TimelineUpdater> weak = self;
+    // Every run's outcome is noted, the timer's too, before its completion runs.
+    RefreshCompletion noting = [weak, completion = std::move(completion)](const RefreshResult& result) {
+        if (const auto updater = weak.lock())
+            updater->refreshHealth().note(result.answered, result.failure, platform::Scheduler::shared().now());
+        if (completion)
+            completion(result);
+    };
     workQueue_->submit(
-        [self, force, retry, completion = std::move(completion)](platform::SerialExecutor::Completion done) {
-            self->syncUpdate(force, retry, completion, std::move(done));
+        [self, force, retry, asked, noting = std::move(noting)](platform::SerialExecutor::Completion done) {
+            self->syncUpdate(force, retry, asked, noting, std::move(done));
         });
 }
 
@@ -76,7 +85,7 @@ void TimelineUpdater::afterQueuedWork(std::function<void()> fn) {
     workQueue_->submit([fn = std::move(fn)](platform::SerialExecutor::Completion done) { finishRun(fn, done); });
 }
 
-void TimelineUpdater::syncUpdate(bool force, bool retry, RefreshCompletion completion,
+void TimelineUpdater::syncUpdate(bool force, bool retry, bool asked, RefreshCompletion completion,
                                  platform::SerialExecutor::Completion done) {
     // Each way out before the fetch stores nothing.
     const auto finish = [&completion, &done](RefreshResult result) {
@@ -84,7 +93,7 @@ void TimelineUpdater::syncUpdate(bool force, bool retry, RefreshCompletion compl
         finishRunWith(completion, result, done);
     };
     const NetworkConnection connection = reachability_->currentConnection();
-    if (!acceptsRefresh(connection, force || bool(completion))) {
+    if (!acceptsRefresh(connection, force || asked)) {
         qCDebug(lcTimelines) << name_ << "skipped: no accepted connection";
         if (connection == NetworkConnection::unavailable)
             finish({false, QStringLiteral("There is no network connection.")});
@@ -227,7 +236,7 @@ void TimelineUpdater::loadStatuses(std::shared_ptr<api::TwitterClient> client, c
             qCDebug(lcTimelines) << self->name_ << "page failed:" << error.description();
             Collected collected = std::move(*shared);
             collected.failed = true;
-            collected.failure = failureMessage(error);
+            collected.failure = api::failureMessage(error);
             completion(std::move(collected));
         });
 }

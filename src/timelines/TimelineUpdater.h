@@ -98,7 +98,9 @@ protected:
     void startTimer();
 
 private:
-    void syncUpdate(bool force, bool retry, RefreshCompletion completion, platform::SerialExecutor::Completion done);
+    // asked: someone waits for the outcome (not the timer).
+    void syncUpdate(bool force, bool retry, bool asked, RefreshCompletion completion,
+                    platform::SerialExecutor::Completion done);
     void syncLoadMore(std::function<void(int)> completion, platform::SerialExecutor::Completion done);
     void storeRefresh(Collected collected, bool hadSinceId, RefreshCompletion completion,
                       platform::SerialExecutor::Completion done);

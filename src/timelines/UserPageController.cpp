@@ -53,7 +53,7 @@ void UserPageController::request(const std::optional<QString>& cursor) {
             return;
         self->loading_ = false;
         if (UserListDisplay* view = self->view_.get())
-            view->loadFailed(failureMessage(error));
+            view->loadFailed(api::failureMessage(error));
     };
     fetchPage(*account_.clientOrUnavailable(), cursor, std::move(success), std::move(failure));
 }

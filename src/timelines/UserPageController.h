@@ -4,7 +4,7 @@
 #include "api/TwitterClient.h"
 #include "model/TwitterList.h"
 #include "model/User.h"
-#include "timelines/FailureMessage.h"
+#include "api/FailureMessage.h"
 #include "timelines/TimelineAccount.h"
 #include "timelines/UserListController.h"
 

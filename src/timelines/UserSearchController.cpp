@@ -3,7 +3,7 @@
 #include "model/Announcements.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
-#include "timelines/FailureMessage.h"
+#include "api/FailureMessage.h"
 
 namespace nuvra::timelines {
 
@@ -50,7 +50,7 @@ void UserSearchController::request() {
             qCInfo(lcTimelines) << "people search failed:" << error.description();
             if (error.isCancellation())
                 return;
-            platform::runOnMainNowOrLater([weak, message = failureMessage(error)] {
+            platform::runOnMainNowOrLater([weak, message = api::failureMessage(error)] {
                 model::Announcements::postError(QStringLiteral("The people search could not be loaded."));
                 if (const auto self = weak.lock())
                     if (UserListDisplay* view = self->view_.get())

@@ -99,7 +99,7 @@ void LoadUserProfileView::load() {
             if (const std::optional<QString> message = unavailableUserMessage(error))
                 showMessage(*message);
             else
-                showError(timelines::failureMessage(error));
+                showError(api::failureMessage(error));
         }));
 }
 

@@ -92,7 +92,7 @@ void UserTweetsLoader::fetch(const std::optional<QString>& maxId, bool first) {
         },
         [failed](const api::RequestError& error) {
             qCInfo(lcUsers) << "user timeline page failed:" << error.description();
-            failed(timelines::failureMessage(error));
+            failed(api::failureMessage(error));
         });
 }
 

@@ -267,7 +267,7 @@ TEST_F(PostingTest, AFailureAtAnyStepKeepsTheCompositionAsADraft) {
          "Cannot post tweet: uploading the GIF failed. It is kept in Drafts."},
         {"the status",
          {{"route", kUpdatePath}, {"method", "POST"}, {"status", 500}},
-         "Cannot post tweet: the service refused it. It is kept in Drafts."},
+         "Cannot post tweet: The service failed. It is kept in Drafts."},
     };
     const QList<model::User> mentioned{user(QStringLiteral("11"), QStringLiteral("bea")),
                                        user(QStringLiteral("12"), QStringLiteral("carl"))};

@@ -517,16 +517,23 @@ TEST_F(DetailTest, AStoredStatusOpensFromTheStoreAndFollowsIt) {
     EXPECT_EQ(shows[0][QLatin1String("params")][QLatin1String("id")].toString(), kSide);
 }
 
-// A failed search ends discovery with what the thread gave, says so, and stops the bar's spinner.
-TEST_F(DetailTest, AFailedReplySearchShowsAndKeepsTheThread) {
-    ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/search/tweets.json"), 500, QString(), 1));
-    detail::LoadStatusDetailView* screen = open(kFirst);
-    ASSERT_TRUE(waitFor([&] { return screen->detailView() && !screen->detailView()->isLoading(); }));
-    ASSERT_EQ(screen->detailView()->replies().size(), 1u);
-    EXPECT_EQ(screen->detailView()->replies()[0].status.id(), kSecond);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not load all replies"))) << errors[0].toStdString();
-    ASSERT_TRUE(waitFor([&] { return !screen->repliesIndicator()->isAnimating(); }));
+// A failed search (rate-limited, or the service failing) ends discovery with what the thread gave,
+// quietly: no banner, and the bar's spinner stops.
+TEST_F(DetailTest, AFailedReplySearchQuietlyKeepsTheThread) {
+    for (const int status : {429, 500}) {
+        SCOPED_TRACE(status);
+        // A reset already passed: the next screen asks the service again.
+        ASSERT_TRUE(service->setFault(QJsonObject{
+            {"route", "/1.1/search/tweets.json"}, {"status", status}, {"count", 1}, {"rateLimitReset", 1}}));
+        errors.clear();
+        detail::LoadStatusDetailView* screen = open(kFirst);
+        ASSERT_TRUE(waitFor([&] { return screen->detailView() && !screen->detailView()->isLoading(); }));
+        ASSERT_EQ(screen->detailView()->replies().size(), 1u);
+        EXPECT_EQ(screen->detailView()->replies()[0].status.id(), kSecond);
+        ASSERT_TRUE(waitFor([&] { return !screen->repliesIndicator()->isAnimating(); }));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        stack_->pop(false);
+    }
 }
 
 // The retweet counter and the source menu: the retweeters go to the delegate; "View" opens only a

@@ -250,7 +250,7 @@ TEST_F(QuitTest, ATweetSentAfterTheMainWindowClosedEndsBeforeTheApplication) {
     const std::vector<Case> cases = {
         {QStringLiteral("answered"), slow, 1, 0, QStringLiteral("Posted after the main window closed, answered")},
         {QStringLiteral("refused"), refusing, 1, 1,
-         QStringLiteral("Cannot post tweet: the service refused it. It is kept in Drafts.")},
+         QStringLiteral("Cannot post tweet: The service failed. It is kept in Drafts.")},
     };
     for (const Case& sent : cases) {
         SCOPED_TRACE(sent.name.toStdString());

@@ -1,5 +1,7 @@
 #include "ColumnFixture.h"
 
+#include "timelines/PersistedTimelineController.h"
+
 #include "app/Theme.h"
 #include "app/ThemeSettings.h"
 #include "app/ThemeTransition.h"
@@ -241,7 +243,8 @@ TEST_F(ColumnTest, AFailedFirstLoadSaysWhyAndTryAgainFetchesAtOnce) {
     nuvra::kit::EmptyStateView* empty = view->emptyView();
     ASSERT_TRUE(waitFor([&] { return empty->isVisible() && empty->tryAgainButton()->isVisible(); }));
     EXPECT_TRUE(empty->message().startsWith(QStringLiteral("Cannot load tweets.")));
-    EXPECT_EQ(empty->message(), QStringLiteral("Cannot load tweets.\nInternal error")) << "in the service's words";
+    EXPECT_EQ(empty->message(), QStringLiteral("Cannot load tweets.\nThe service failed."))
+        << "a server error says the service failed, not what its answer said";
     EXPECT_TRUE(waitFor([&] { return view->loadingView()->isHidden(); })) << "no spinner for ever";
 
     // The failed attempt holds back refreshes for a minute; the user's own try is not held.
@@ -1180,4 +1183,111 @@ TEST_F(ColumnTest, TheAgesOfTheRowsInViewFollowTheClockInAQuietColumn) {
     for (const status::TimestampLabel* label : view->findChildren<status::TimestampLabel*>())
         shownLabels += label->isVisible() ? 1 : 0;
     EXPECT_EQ(status::MinuteTick::followerCount(), shownLabels) << "only the labels shown follow the tick";
+}
+
+// A refresh of the timer's that fails, rate-limited or with the service failing, marks the column
+// quietly above its rows: since when it is not updated and why. The next answered refresh takes the
+// mark away.
+TEST_F(ColumnTest, AFailingBackgroundRefreshMarksTheColumnUntilOneIsAnswered) {
+    QStringList errors;
+    const nuvra::platform::NotificationToken failures =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            model::Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::Announcements::kMessageKey).toString();
+            });
+    nuvra::kit::RefreshControl* control = nullptr;
+    TimelineView* view = showRefreshableColumn(control);
+    ASSERT_FALSE(HasFailure());
+    auto* controller = dynamic_cast<timelines::PersistedTimelineController*>(view->controller());
+    ASSERT_TRUE(controller);
+    const auto updater = std::dynamic_pointer_cast<timelines::TimelineUpdater>(controller->updater());
+    ASSERT_TRUE(updater && updater->hasRefreshTimer());
+    // The timer's own tick, and the run it starts to its end.
+    const auto timerRefresh = [&] {
+        const int before = int(requestsTo(kHomePath).size());
+        clock_.advance(std::chrono::minutes(3));
+        if (!waitFor([&] { return int(requestsTo(kHomePath).size()) > before; }))
+            return false;
+        bool ended = false;
+        updater->afterQueuedWork([&ended] { ended = true; });
+        return waitFor([&] { return ended; });
+    };
+    ASSERT_TRUE(timerRefresh()) << "an answered refresh first: the time the mark names";
+    const QString answeredAt = QLocale().toString(clock_.now().toLocalTime().time(), QLocale::ShortFormat);
+    EXPECT_TRUE(view->refreshNotice()->isHidden());
+    const int shown = view->controller()->count();
+
+    struct Case {
+        const char* what;
+        int status;
+        QString says;
+    };
+    const Case cases[] = {
+        {"rate limited", 429, QStringLiteral("Rate limit exceeded.")},
+        {"the service failing", 500, QStringLiteral("The service failed.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(service->setFault(
+            QJsonObject{{"route", kHomePath}, {"status", c.status}, {"count", 1}, {"rateLimitReset", 1}}));
+        ASSERT_TRUE(timerRefresh());
+        const nuvra::timeline_screens::RefreshNotice* notice = view->refreshNotice();
+        ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
+        EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Not updated since %1.").arg(answeredAt)))
+            << notice->text().toStdString();
+        EXPECT_TRUE(notice->text().contains(c.says)) << notice->text().toStdString();
+        EXPECT_FALSE(notice->text().contains(QLatin1String("HTTP"))) << notice->text().toStdString();
+        EXPECT_LE(notice->geometry().bottom(), view->tableView()->geometry().top()) << "it covers no row";
+        EXPECT_GT(notice->height(), 0);
+        EXPECT_EQ(view->controller()->count(), shown) << "the rows stay";
+    }
+    EXPECT_TRUE(errors.isEmpty()) << "no banner: " << errors.value(0).toStdString();
+
+    ASSERT_TRUE(service->clearFaults());
+    ASSERT_TRUE(timerRefresh());
+    EXPECT_TRUE(waitFor([&] { return view->refreshNotice()->isHidden(); }));
+    EXPECT_EQ(view->tableView()->geometry().top(), 0);
+}
+
+// The badge counts what others posted above the reader: the account's own statuses that arrive
+// there are not news to the user.
+TEST_F(ColumnTest, TheBadgeLeavesTheAccountsOwnStatusesUncounted) {
+    const std::vector<model::Status> all = fixtureStatuses(80);
+    storeOlder({all.begin() + 20, all.end()});
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    while (firstVisibleRow(view) < 10)
+        wheel(view, -3);
+    std::thread writer([] {
+        const std::vector<model::Status> all = fixtureStatuses(80); // made on the writing thread
+        const store::RealmRef realm = store::Realm::openDefault();
+        ASSERT_TRUE(realm);
+        ASSERT_FALSE(realm->safeWrite([&] {
+            model::User own = model::User::make();
+            own.setId(kDemo);
+            own.setScreenName(ServiceProcess::account(0).screenName);
+            store::List list = model::HomeTimeline::find(*realm, kDemo).statuses().list();
+            for (int i = 19; i >= 0; --i) {
+                model::Status status = all[size_t(i)];
+                if (i % 4 == 0) // five of the twenty are the account's own
+                    status.setUser(own);
+                list.insert(0, status.object());
+            }
+        }));
+    });
+    writer.join();
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 80; }));
+    ASSERT_TRUE(waitFor([&] { return view->lastUnreadRow() >= 20; }, 5000));
+    int own = 0;
+    for (int row = 0; row < view->lastUnreadRow(); ++row)
+        own += view->controller()->statusAt(row).user().id() == kDemo ? 1 : 0;
+    EXPECT_EQ(own, 5);
+    EXPECT_EQ(view->unreadCounter()->text(), QString::number(view->lastUnreadRow() - own));
+    // Reading upwards past them keeps the count of the others.
+    while (firstVisibleRow(view) > 3)
+        wheel(view, 2);
+    int ownAbove = 0;
+    for (int row = 0; row < view->lastUnreadRow(); ++row)
+        ownAbove += view->controller()->statusAt(row).user().id() == kDemo ? 1 : 0;
+    EXPECT_EQ(view->unreadCounter()->text(), QString::number(view->lastUnreadRow() - ownAbove));
 }

@@ -2,7 +2,7 @@
 
 #include "api/ApiSettings.h"
 #include "model/ConfirmedMarks.h"
-#include "timelines/FailureMessage.h"
+#include "api/FailureMessage.h"
 #include "timelines/StatusToggles.h"
 #include "timelines/TimelineUpdaters.h"
 #include "timelines/TimelineWrite.h"
@@ -248,7 +248,7 @@ TEST_F(StatusTogglesTest, ALikeThatHitsTheRateLimitSaysWhenToTryAgain) {
         std::optional<QString> reason;
         toggleLike(
             shown, demoAccount(), [&](bool, const std::optional<model::Status>&) { reason = QString(); },
-            [&](const api::RequestError& error) { reason = actionFailureReason(error); });
+            [&](const api::RequestError& error) { reason = api::failureMessage(error); });
         EXPECT_TRUE(waitFor([&] { return reason.has_value(); }));
         return reason.value_or(QString());
     };
