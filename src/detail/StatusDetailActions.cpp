@@ -276,7 +276,7 @@ QMenu* StatusDetailView::showMoreMenu(QWidget* anchor) {
     const model::User retweeter = focused.user();
     if (!focused.retweetedStatus().isNull() && !retweeter.isNull()) {
         add(actions, tr("Mute @%1").arg(retweeter.screenName()), mute(retweeter), kit::AlertActionStyle::Destructive);
-        add(actions, tr("Report @%1 for Spam").arg(retweeter.screenName()), report(retweeter),
+        add(actions, tr("Report @%1 for spam").arg(retweeter.screenName()), report(retweeter),
             kit::AlertActionStyle::Destructive);
     }
     if (!author.isNull() && author.id() == account_.id())

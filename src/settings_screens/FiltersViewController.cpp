@@ -19,6 +19,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,9 @@ namespace nuvra::settings_screens {
 namespace {
 
 const QString kCell = QStringLiteral("cell");
+// What a window manager's title bar takes beside the title: the window's icon, its buttons and
+// their margins.
+constexpr int kTitleBarButtonsWidth = 160;
 
 // A filter row: its text, and in editing mode a delete control at the trailing edge.
 class FilterCell : public status::SimpleTableViewCell {
@@ -220,6 +224,12 @@ void FiltersViewController::showAddKeywordAlert() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Create new mute filter"));
     dialog->setWindowModality(Qt::WindowModal);
+    // Wide enough for the window manager to show the whole title, in bold, beside its icon and
+    // buttons.
+    QFont titleBarFont = dialog->font();
+    titleBarFont.setBold(true);
+    dialog->setMinimumWidth(QFontMetrics(titleBarFont).horizontalAdvance(dialog->windowTitle()) +
+                            kTitleBarButtonsWidth);
     auto* layout = new QVBoxLayout(dialog);
     auto* title = new QLabel(QStringLiteral("Create new mute filter"), dialog);
     title->setFont(status::systemFont(15, QFont::DemiBold));

@@ -181,18 +181,27 @@ std::unique_ptr<StatusThreadRowCell::Frames> StatusDetailTableViewCell::framesFo
     DetailFrames& f = *frames;
     StatusRowHeaderInput in = statusRowHeaderInput(name_, verifiedBadge_, screenName_);
     in.timestampWidth = timestamp_->naturalWidth();
-    // The full date is long: it is cut (down to a few characters) before the author's name is.
-    in.timestampMinimumWidth = 3 * timestamp_->lineHeight();
     in.timestampHeight = timestamp_->lineHeight();
+    // The author's name keeps its width; the date takes what is left of the line.
+    in.timestampMinimumWidth = 0;
     f.header = layoutStatusRowHeader(in, width);
-    // The one-line date sits in the middle of the header's height.
-    const QRect& slot = f.header.timestampSlot;
-    f.timestamp =
-        QRect(slot.x(), slot.y() + (slot.height() - in.timestampHeight) / 2, slot.width(), in.timestampHeight);
+    if (f.header.timestampSlot.width() >= in.timestampWidth) {
+        // The one-line date sits beside the name, in the middle of the header's height.
+        const QRect& slot = f.header.timestampSlot;
+        f.timestamp =
+            QRect(slot.x(), slot.y() + (slot.height() - in.timestampHeight) / 2, slot.width(), in.timestampHeight);
+    } else {
+        // A date that does not fit whole beside the name (large text, a narrow column) takes a line
+        // of its own under the screen name, where it is cut only when even that line is too short.
+        const QRect& below = f.header.screenName;
+        f.timestamp =
+            QRect(below.x(), below.bottom() + 1 + 2, std::max(0, width - kMargin - below.x()), in.timestampHeight);
+    }
 
-    // The body spans the full width under the avatar.
+    // The body spans the full width under the avatar and the header, whichever reaches lower.
     const int contentWidth = std::max(0, width - 2 * kMargin);
-    StatusRowStack stack(kMargin, f.header.avatar.bottom() + 1 + kSpacing, contentWidth);
+    const int headerBottom = std::max({f.header.avatar.bottom(), f.header.screenName.bottom(), f.timestamp.bottom()});
+    StatusRowStack stack(kMargin, headerBottom + 1 + kSpacing, contentWidth);
     f.text = stack.place(true, [this](int w) { return text_->heightForWidth(w); });
     f.quoted = stack.place(!quoted_->isHidden(), [this](int w) { return quotedStatusHeight(quoted_, w); });
     f.media = stack.place(!mediaView_->isHidden(), [this](int w) {

@@ -94,6 +94,31 @@ TEST_F(DetailTest, RowsTakeTheHeightOfEachNewTextSizeAtOnce) {
     }
 }
 
+// At every text size, in a narrow column too, the focused status's header shows its parts whole:
+// the name, the screen name above the text, and the date (on a line of its own when the name leaves
+// it too little room).
+TEST_F(DetailTest, TheHeaderKeepsNameScreenNameAndDateWholeAtLargeText) {
+    stack_->resize(360, 700);
+    detail::StatusDetailView* view = openLoaded(kDeep3);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    for (const int size : {0, 8}) {
+        SCOPED_TRACE(size);
+        app::ThemeNotifications::setTextSize(size);
+        ASSERT_TRUE(waitFor([&] { return testsupport::shownRowsFitTheirContent(view->tableView()); }));
+        const status::StatusDetailTableViewCell* cell = view->focusedCell();
+        ASSERT_TRUE(cell);
+        EXPECT_GE(cell->name()->width(), cell->name()->naturalWidth());
+        EXPECT_GE(cell->timestamp()->width(), cell->timestamp()->naturalWidth()) << "the date is not cut";
+        EXPECT_GE(cell->timestamp()->x(), 0);
+        EXPECT_LE(cell->timestamp()->geometry().right(), cell->width());
+        EXPECT_LE(cell->screenName()->geometry().bottom(), cell->text()->geometry().top())
+            << "the text below covers none of the screen name";
+        EXPECT_LE(cell->timestamp()->geometry().bottom(), cell->text()->geometry().top());
+    }
+    app::ThemeNotifications::setTextSize(0);
+}
+
 // Replies come in as discovery finds them: the author's thread first, then other people's replies
 // page by page, newest first, and the row the reader looks at stays where it is.
 TEST_F(DetailTest, RepliesAppearAsDiscoveryFindsThemWithoutMovingTheFocusedRow) {
@@ -351,7 +376,7 @@ TEST_F(DetailTest, TheMoreMenuOffersWhatTheStatusAllows) {
         if (id == retweetId) {
             ASSERT_FALSE(view->status().retweetedStatus().isNull());
             const QString retweeter = view->status().user().screenName();
-            expected << "Mute @" + retweeter << "Report @" + retweeter + " for Spam";
+            expected << "Mute @" + retweeter << "Report @" + retweeter + " for spam";
         }
         if (author.id() == kDemo)
             expected << "Delete";

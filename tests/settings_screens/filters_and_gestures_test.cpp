@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +121,10 @@ TEST_F(FiltersTest, TheAlertAddsAWordAsTypedAndRefusesBlankOrDuplicateOnes) {
         ASSERT_NE(alert, nullptr);
         auto* field = alert->findChild<QLineEdit*>(QStringLiteral("keyword"));
         EXPECT_EQ(field->placeholderText(), QStringLiteral("Filter words"));
+        // The window manager's bar shows the whole title, in bold, beside its icon and buttons.
+        QFont bold = alert->font();
+        bold.setBold(true);
+        EXPECT_GE(alert->width(), QFontMetrics(bold).horizontalAdvance(alert->windowTitle()) + 3 * 24 + 24);
         QTest::keyClicks(field, c.typed);
         QTest::keyClick(field, Qt::Key_Return);
         if (c.refused) {
