@@ -15,6 +15,21 @@ namespace nuvra::status {
 
 namespace {
 constexpr int kBadgeImageSide = 28;
+// Around the word on a GIF's badge, and between the badge and the tile's corner.
+constexpr int kGifPadding = 6;
+
+QFont gifFont() {
+    QFont font;
+    font.setPixelSize(12);
+    font.setBold(true);
+    return font;
+}
+
+StatusMediaView::Badge badgeOf(const model::MediaEntity& entity) {
+    if (entity.type() == model::MediaEntity::Type::animatedGif)
+        return StatusMediaView::Badge::gif;
+    return entity.isVideo() ? StatusMediaView::Badge::play : StatusMediaView::Badge::none;
+}
 } // namespace
 
 // ---- tiles -------------------------------------------------------------------------------------
@@ -48,7 +63,19 @@ StatusMediaView::VideoOverlay::VideoOverlay(QWidget* parent) : QWidget(parent), 
     registerForThemeChanges();
 }
 
+void StatusMediaView::VideoOverlay::setBadge(Badge badge) {
+    if (badge_ == badge)
+        return;
+    badge_ = badge;
+    image->setVisible(badge_ != Badge::gif);
+    resize(sizeHint());
+    update();
+}
+
 QSize StatusMediaView::VideoOverlay::sizeHint() const {
+    if (badge_ == Badge::gif)
+        return QSize(QFontMetrics(gifFont()).horizontalAdvance(QStringLiteral("GIF")) + 2 * kGifPadding,
+                     QFontMetrics(gifFont()).height() + kGifPadding);
     return QSize(kBadgeImageSide + 4, kBadgeImageSide + 4);
 }
 
@@ -63,6 +90,17 @@ void StatusMediaView::VideoOverlay::resizeEvent(QResizeEvent* event) {
 }
 
 void StatusMediaView::VideoOverlay::paintEvent(QPaintEvent*) {
+    if (badge_ == Badge::gif) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 166));
+        painter.drawRoundedRect(QRectF(rect()), 4, 4);
+        painter.setPen(Qt::white);
+        painter.setFont(gifFont());
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("GIF"));
+        return;
+    }
     // The disc and its shadow are drawn once for a size and shared by every badge of it: a list
     // scrolled paints a badge on each of its video tiles at every step.
     const qreal ratio = devicePixelRatioF();
@@ -118,14 +156,15 @@ void StatusMediaView::clearImages() {
         view->clear();
 }
 
-void StatusMediaView::placeSingle(bool showBadge) {
+void StatusMediaView::placeSingle(Badge badge) {
     EntityImageView* tile = views_[0];
     tile->show();
     placed_ = 1;
     tile->setContentMode(singleImageDisplayMode == DisplayMode::fill ? kit::ImageView::ContentMode::AspectFill
                                                                      : kit::ImageView::ContentMode::AspectFit);
     tile->setCornerRadius(4);
-    videoOverlay_->setVisible(showBadge);
+    videoOverlay_->setBadge(badge == Badge::none ? Badge::play : badge);
+    videoOverlay_->setVisible(badge != Badge::none);
 }
 
 QString StatusMediaView::spokenName(const model::MediaEntity& entity, int index, int count, const QString& author) {
@@ -167,9 +206,9 @@ void StatusMediaView::configure(const model::ModelList<model::MediaEntity>& medi
         tile->setImageUrl(*url, *request);
     }
     if (count == 1)
-        showTiles(1, media.at(0).isVideo(), media.at(0).aspectRatio());
+        showTiles(1, badgeOf(media.at(0)), media.at(0).aspectRatio());
     else
-        showTiles(count, false, 0);
+        showTiles(count, Badge::none, 0);
 }
 
 void StatusMediaView::configure(const model::ModelList<model::DraftAttachment>& attachments) {
@@ -185,14 +224,14 @@ void StatusMediaView::configure(const model::ModelList<model::DraftAttachment>& 
         else
             tile->clear();
     }
-    showTiles(count, count == 1 && attachments.at(0).isVideo(), 0);
+    showTiles(count, count == 1 && attachments.at(0).isVideo() ? Badge::play : Badge::none, 0);
 }
 
-void StatusMediaView::showTiles(int count, bool singleIsVideo, double singleAspectRatio) {
+void StatusMediaView::showTiles(int count, Badge singleBadge, double singleAspectRatio) {
     aspectRatio_ = count == 1 ? mediaAspectRatio(singleAspectRatio) : kDefaultMediaAspectRatio;
     videoOverlay_->hide();
     if (count == 1) {
-        placeSingle(singleIsVideo);
+        placeSingle(singleBadge);
     } else {
         for (int i = 0; i < count; ++i)
             views_[size_t(i)]->show();
@@ -244,6 +283,9 @@ QRectF StatusMediaView::badgeFrame() const {
         return {};
     const QSizeF s = videoOverlay_->sizeHint();
     const QRectF f = tileFrame(0);
+    // A GIF's label sits in the tile's lower leading corner; the play disc in its middle.
+    if (videoOverlay_->badge() == Badge::gif)
+        return QRectF(f.x() + kGifPadding, f.bottom() - kGifPadding - s.height(), s.width(), s.height());
     return QRectF(f.x() + (f.width() - s.width()) * 0.5, (f.height() - s.height()) * 0.5, s.width(), s.height());
 }
 

@@ -45,16 +45,25 @@ class StatusMediaView : public QWidget, public app::ResponderTheme {
 public:
     enum class DisplayMode { fit, fill, center };
 
+    // What a single tile's badge says: a video plays, a GIF loops on its own.
+    enum class Badge { none, play, gif };
+
     class VideoOverlay : public QWidget, public app::ResponderTheme {
     public:
         explicit VideoOverlay(QWidget* parent = nullptr);
         kit::ImageView* image;
+        // The play disc, or for a GIF the word "GIF" on a dark label.
+        void setBadge(Badge badge);
+        Badge badge() const { return badge_; }
         QSize sizeHint() const override;
         void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
     protected:
         void paintEvent(QPaintEvent* event) override;
         void resizeEvent(QResizeEvent* event) override;
+
+    private:
+        Badge badge_ = Badge::play;
     };
 
     explicit StatusMediaView(QWidget* parent = nullptr);
@@ -99,8 +108,8 @@ private:
     void removeTiles();
     // Shows the first `count` configured tiles: one alone at its aspect ratio (mediaAspectRatio),
     // or several in the grid.
-    void showTiles(int count, bool singleIsVideo, double singleAspectRatio);
-    void placeSingle(bool showBadge);
+    void showTiles(int count, Badge singleBadge, double singleAspectRatio);
+    void placeSingle(Badge badge);
     void layoutTiles();
 
     StatusMediaViewDelegate* delegate_ = nullptr;

@@ -98,18 +98,24 @@ TEST(MediaStrip, SingleTilePlacementAndBadgeByKind) {
         double ratio;
         StatusMediaView::DisplayMode mode;
         QRectF frame;
-        bool badge;
+        StatusMediaView::Badge badge;
     };
     using Mode = StatusMediaView::DisplayMode;
+    using Badge = StatusMediaView::Badge;
     const double wide = 16.0 / 9.0 * 100;
     const Case cases[] = {
-        {"photo fit", Type::photo, 1.5, Mode::fit, {0, 0, 150, 100}, false},
-        {"photo fill", Type::photo, 1.5, Mode::fill, {0, 0, 300, 100}, false},
-        {"photo without sizes keeps 16:9", Type::photo, 0.0, Mode::center, {(300 - wide) * 0.5, 0, wide, 100}, false},
-        {"video", Type::video, 1.0, Mode::fit, {0, 0, 100, 100}, true},
-        {"animated GIF", Type::animatedGif, 2.0, Mode::center, {50, 0, 200, 100}, true},
-        {"outside video link", Type::youtube, 0.0, Mode::fit, {0, 0, wide, 100}, true},
-        {"outside photo", Type::instagram, 1.0, Mode::fill, {0, 0, 300, 100}, false},
+        {"photo fit", Type::photo, 1.5, Mode::fit, {0, 0, 150, 100}, Badge::none},
+        {"photo fill", Type::photo, 1.5, Mode::fill, {0, 0, 300, 100}, Badge::none},
+        {"photo without sizes keeps 16:9",
+         Type::photo,
+         0.0,
+         Mode::center,
+         {(300 - wide) * 0.5, 0, wide, 100},
+         Badge::none},
+        {"video", Type::video, 1.0, Mode::fit, {0, 0, 100, 100}, Badge::play},
+        {"animated GIF", Type::animatedGif, 2.0, Mode::center, {50, 0, 200, 100}, Badge::gif},
+        {"outside video link", Type::youtube, 0.0, Mode::fit, {0, 0, wide, 100}, Badge::play},
+        {"outside photo", Type::instagram, 1.0, Mode::fill, {0, 0, 300, 100}, Badge::none},
     };
     StatusMediaView strip;
     strip.resize(300, 100);
@@ -119,11 +125,20 @@ TEST(MediaStrip, SingleTilePlacementAndBadgeByKind) {
         strip.configure(withMedia({{c.type, c.ratio}}).mediaEntities());
         ASSERT_EQ(strip.placedTileCount(), 1);
         expectFrame(strip.tileFrame(0), c.frame);
-        EXPECT_EQ(strip.videoOverlay()->isHidden(), !c.badge);
-        if (c.badge) {
-            const QRectF badge = strip.badgeFrame();
+        EXPECT_EQ(strip.videoOverlay()->isHidden(), c.badge == Badge::none);
+        const QRectF badge = strip.badgeFrame();
+        if (c.badge == Badge::play) {
+            // The play disc in the middle of the tile.
+            EXPECT_EQ(strip.videoOverlay()->badge(), Badge::play);
             EXPECT_NEAR(badge.center().x(), c.frame.center().x(), 0.01);
             EXPECT_NEAR(badge.center().y(), 50, 0.01);
+        } else if (c.badge == Badge::gif) {
+            // A GIF says so in the tile's lower leading corner, not with the video's play disc.
+            EXPECT_EQ(strip.videoOverlay()->badge(), Badge::gif);
+            EXPECT_TRUE(strip.videoOverlay()->image->isHidden());
+            EXPECT_TRUE(c.frame.contains(badge));
+            EXPECT_LT(badge.center().x(), c.frame.center().x());
+            EXPECT_GT(badge.center().y(), 50);
         }
         EXPECT_EQ(strip.views()[0]->cornerRadius(), 4);
     }
