@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -73,11 +74,12 @@ void Popover::showAt(const QRect& anchorGlobal) {
         std::clamp(anchorGlobal.center().x() - size.width() / 2, available.left() + kScreenMargin,
                    std::max(available.left() + kScreenMargin, available.right() - kScreenMargin - size.width()));
     const int y = direction_ == ArrowDirection::Up ? anchorGlobal.bottom() + 1 : anchorGlobal.top() - size.height();
-    setGeometry(QRect(QPoint(x, y), size));
     // The tip points at the anchor's centre, kept clear of the rounded corners.
     const int tipX = std::clamp(anchorGlobal.center().x() - x, kCornerRadius + kArrowHalfWidth,
                                 size.width() - kCornerRadius - kArrowHalfWidth);
     arrowTip_ = direction_ == ArrowDirection::Up ? QPoint(tipX, 0) : QPoint(tipX, size.height());
+    setGeometry(QRect(QPoint(x, y), size));
+    setMask(QRegion(outline().toFillPolygon().toPolygon()));
 
     setWindowOpacity(0.0);
     show();
@@ -92,9 +94,7 @@ void Popover::showAt(const QRect& anchorGlobal) {
     startAnimation(fade);
 }
 
-void Popover::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+QPainterPath Popover::outline() const {
     const QRectF body = direction_ == ArrowDirection::Up ? QRectF(rect()).adjusted(0.5, kArrowHeight, -0.5, -0.5)
                                                          : QRectF(rect()).adjusted(0.5, 0.5, -0.5, -kArrowHeight);
     QPainterPath path;
@@ -105,10 +105,22 @@ void Popover::paintEvent(QPaintEvent*) {
     arrow.lineTo(arrowTip_.x(), direction_ == ArrowDirection::Up ? 0.5 : height() - 0.5);
     arrow.lineTo(arrowTip_.x() + kArrowHalfWidth, baseY);
     arrow.closeSubpath();
-    path = path.united(arrow);
+    return path.united(arrow);
+}
+
+void Popover::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Without a compositing window manager the see-through parts of the window are drawn black:
+    // the window is shaped to the panel and its arrow, so there are none.
+    setMask(QRegion(outline().toFillPolygon().toPolygon()));
+}
+
+void Popover::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette().color(QPalette::Mid), 1));
     painter.setBrush(palette().color(QPalette::Window));
-    painter.drawPath(path);
+    painter.drawPath(outline());
 }
 
 void Popover::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,9 +35,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The panel's rounded body and its arrow, in the panel's coordinates.
+    QPainterPath outline() const;
+
     QPointer<QWidget> content_;
     ArrowDirection direction_ = ArrowDirection::Up;
     QPoint arrowTip_;

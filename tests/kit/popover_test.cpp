@@ -72,6 +72,31 @@ TEST_F(PresentFixture, AnAnchorLowOnTheScreenGetsThePanelAboveAndTheArrowStaysOf
     popover->close();
 }
 
+// The window is shaped to the panel and its arrow: a desktop without compositing, which draws the
+// see-through parts black, has none to draw, in either direction.
+TEST_F(PresentFixture, ThePopoversWindowIsShapedToItsPanelAndArrow) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QRect& anchorRect : {QRect(300, 40, 80, 30), QRect(300, screen.bottom() - 30, 16, 16)}) {
+        auto* popover = new Popover(content());
+        popover->showAt(anchorRect);
+        const QRegion shape = popover->mask();
+        ASSERT_FALSE(shape.isEmpty());
+        const bool up = popover->arrowDirection() == Popover::ArrowDirection::Up;
+        const int bodyTop = up ? Popover::kArrowHeight : 0;
+        const int bodyBottom = up ? popover->height() - 1 : popover->height() - 1 - Popover::kArrowHeight;
+        for (const QPoint corner : {QPoint(0, bodyTop), QPoint(popover->width() - 1, bodyTop), QPoint(0, bodyBottom),
+                                    QPoint(popover->width() - 1, bodyBottom)})
+            EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+        // Beside the arrow, above or below the body, is outside too; the arrow's base and the body
+        // are inside.
+        EXPECT_FALSE(shape.contains(QPoint(Popover::kCornerRadius, up ? 1 : popover->height() - 2)));
+        EXPECT_TRUE(shape.contains(QPoint(
+            popover->arrowTip().x(), up ? Popover::kArrowHeight - 2 : popover->height() - Popover::kArrowHeight + 1)));
+        EXPECT_TRUE(shape.contains(popover->rect().center()));
+        popover->close();
+    }
+}
+
 TEST_F(PresentFixture, ACompactWindowShowsABottomSheetThatABackdropTapCloses) {
     window.resize(400, 500);
     QCoreApplication::processEvents();
