@@ -414,7 +414,9 @@ void DesktopColumnLayoutViewController::resizeEvent(QResizeEvent* event) {
 }
 
 void DesktopColumnLayoutViewController::layoutColumns() {
-    const int w = columnSize_;
+    // A strip narrower than one column makes its columns as wide as itself: each shows whole, one
+    // at a time, and the strip scrolls from one to the next.
+    const int w = scrollView_->width() > 0 ? std::min(columnSize_, scrollView_->width()) : columnSize_;
     const int s = separatorWidth();
     const int n = int(columns_.size());
     const QScrollBar* bar = scrollView_->horizontalScrollBar();

@@ -136,6 +136,25 @@ TEST_F(MainWindowTest, SignedInAccountShowsItsFourColumnsBesideTheSidebar) {
     }
 }
 
+// In a window narrower than a sidebar and a column, each column is as wide as the strip: it shows
+// whole, and the strip scrolls a column at a time.
+TEST_F(MainWindowTest, ANarrowWindowShowsEachColumnWhole) {
+    showMain({430, 700});
+    ASSERT_TRUE(strip());
+    ASSERT_TRUE(waitFor([&] { return columns()->columns().size() == 4u; }));
+    const int stripWidth = columns()->width();
+    ASSERT_LT(stripWidth, 360);
+    const int gap = columns()->separatorWidth();
+    const std::vector<QWidget*> built = columns()->columns();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(built[size_t(i)]->width(), stripWidth);
+        EXPECT_EQ(built[size_t(i)]->geometry().x(), i * (stripWidth + gap));
+    }
+    // The first column lies whole inside the window.
+    const QRect first(built[0]->mapTo(main_.get(), QPoint(0, 0)), built[0]->size());
+    EXPECT_TRUE(main_->rect().contains(first)) << first.x() << "+" << first.width();
+}
+
 // A window's first frame shows its home column's first rows: the sidebar made with the window makes
 // its rows right after that frame, and one made in a window already on screen makes them at once.
 TEST_F(MainWindowTest, TheSidebarsRowsFollowTheWindowsFirstFrame) {
