@@ -118,6 +118,14 @@ void Theme::setPaletteSource(PaletteSource source) {
     paletteSource() = std::move(source);
 }
 
+bool Theme::drawsChosenPalettes() {
+    const PaletteSource& source = paletteSource();
+    if (!source)
+        return false;
+    const auto chosen = source();
+    return chosen && chosen->first && chosen->second;
+}
+
 void Theme::reloadResolver() {
     ThemeResolver resolver;
     resolver.lightTheme = desktopLight();

@@ -124,6 +124,8 @@ public:
     // it (the touch layouts draw with the palettes the user chose); an empty source is the desktop's.
     using PaletteSource = std::function<std::optional<std::pair<ThemePtr, ThemePtr>>()>;
     static void setPaletteSource(PaletteSource source);
+    // Whether the windows draw with the palettes the user chose (else with the desktop's two).
+    static bool drawsChosenPalettes();
 
     // The process-wide resolver (main thread only). resolver() reloads it first when it is empty.
     static const ThemeResolver& resolver();

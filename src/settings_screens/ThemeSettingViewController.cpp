@@ -7,6 +7,8 @@
 #include "kit/KitAccessibility.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
+
+#include <QLabel>
 #include "kit/SegmentedControl.h"
 #include "kit/Switch.h"
 #include "platform/SettingsKeys.h"
@@ -112,7 +114,7 @@ void ThemeTile::keyPressEvent(QKeyEvent* event) {
 }
 
 ThemeSelectionViewCell::ThemeSelectionViewCell(std::function<void(const app::ThemePtr&)> onChange, QWidget* parent)
-    : kit::TableViewCell(QString(), parent), onChange_(std::move(onChange)) {
+    : kit::TableViewCell(QString(), parent), desktopNote_(new QLabel(this)), onChange_(std::move(onChange)) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(16, 10, 16, 10);
     grid->setHorizontalSpacing(8);
@@ -132,6 +134,11 @@ ThemeSelectionViewCell::ThemeSelectionViewCell(std::function<void(const app::The
             });
         }
     }
+    desktopNote_->setObjectName(QStringLiteral("desktopPaletteNote"));
+    desktopNote_->setWordWrap(true);
+    desktopNote_->setText(tr("The desktop windows keep the system's light and dark colors. The palette chosen "
+                             "here colors the tablet and phone layouts."));
+    grid->addWidget(desktopNote_, int(lights.size()), 0, 1, 2);
     registerForThemeChanges();
 }
 
@@ -142,14 +149,19 @@ void ThemeSelectionViewCell::refresh(const QColor& tint) {
         tile->setSelected(tile->theme()->name() == light, tint);
     for (ThemeTile* tile : dark_)
         tile->setSelected(tile->theme()->name() == dark, tint);
+    desktopNote_->setVisible(!app::Theme::drawsChosenPalettes());
 }
 
-int ThemeSelectionViewCell::preferredHeight(int) const {
-    return 3 * kTileHeight + 2 * kTileSpacing + 20;
+int ThemeSelectionViewCell::preferredHeight(int width) const {
+    const int tiles = 3 * kTileHeight + 2 * kTileSpacing + 20;
+    if (desktopNote_->isHidden())
+        return tiles;
+    return tiles + kTileSpacing + desktopNote_->heightForWidth(std::max(0, width - 32));
 }
 
 void ThemeSelectionViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     setBackgroundColor(theme.mainBackground());
+    kit::setPaletteColors(desktopNote_, {{QPalette::WindowText, theme.secondaryTextColor()}});
     refresh(tint);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QLabel;
 class QPushButton;
 
 namespace nuvra::settings_screens {
@@ -68,7 +69,11 @@ public:
 
     const std::vector<ThemeTile*>& lightTiles() const { return light_; }
     const std::vector<ThemeTile*>& darkTiles() const { return dark_; }
-    // Marks the stored selected palette of each style, bordered in the tint.
+    // Under the tiles while the windows keep the desktop's own palettes: why a tile chosen changes
+    // none of them.
+    QLabel* desktopNote() const { return desktopNote_; }
+    // Marks the stored selected palette of each style, bordered in the tint, and shows the note
+    // when it holds.
     void refresh(const QColor& tint);
 
     int preferredHeight(int width) const override;
@@ -77,6 +82,7 @@ public:
 private:
     std::vector<ThemeTile*> light_;
     std::vector<ThemeTile*> dark_;
+    QLabel* desktopNote_;
     std::function<void(const app::ThemePtr&)> onChange_;
 };
 

@@ -453,6 +453,14 @@ TEST_F(ScenesTest, AChosenPaletteTileDrawsTheTouchLayoutsAndLeavesTheDesktopsPal
         QTest::mouseClick(sepia, Qt::LeftButton);
         EXPECT_TRUE(sepia->isSelected());
         EXPECT_EQ(app::Theme::current(app::InterfaceStyle::Light)->name(), c.drawnWith);
+        // On the desktop, whose windows keep their own palettes, the pane says so under the tiles.
+        const QLabel* note = pane.palettesRow()->desktopNote();
+        EXPECT_EQ(note->isVisible(), c.idiom == nuvra::layout::InterfaceIdiom::desktop);
+        if (note->isVisible()) {
+            EXPECT_TRUE(note->text().contains(QLatin1String("desktop"))) << note->text().toStdString();
+            EXPECT_GE(note->geometry().top(), sepia->geometry().bottom()) << "under the tiles";
+            EXPECT_LE(note->geometry().bottom(), pane.palettesRow()->height()) << "whole in its row";
+        }
         EXPECT_EQ(pane.palette().color(QPalette::Window),
                   app::Theme::current(app::InterfaceStyle::Light)->secondaryBackground())
             << "the pane itself is drawn with it";
