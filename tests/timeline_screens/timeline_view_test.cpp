@@ -1,4 +1,5 @@
 #include "ColumnFixture.h"
+#include "support/AnnouncedTexts.h"
 
 #include "timelines/PersistedTimelineController.h"
 
@@ -698,12 +699,7 @@ TEST_F(ColumnTest, ASavedSearchColumnsTableTakesTheFilteredRowsAsTheSearchFieldN
 TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithTheBanner) {
     TimelineView* view = showColumn();
     ASSERT_TRUE(waitFor([&] { return ready(view); }));
-    QStringList errors;
-    const nuvra::platform::NotificationToken observation =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kErrorNotification, [&](const nuvra::platform::Notification& n) {
-                errors.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
-            });
+    testsupport::AnnouncedTexts errors;
 
     struct Case {
         settings::StatusAction action;
@@ -961,12 +957,7 @@ TEST_F(ColumnTest, FollowingAListReachesTheServiceAndARefusalSaysSoAndOffersFoll
         list.setFollowing(false);
         realm().add(list.object(), store::UpdatePolicy::Modified);
     }));
-    QStringList errors;
-    const nuvra::platform::NotificationToken observation =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kErrorNotification, [&](const nuvra::platform::Notification& n) {
-                errors.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
-            });
+    testsupport::AnnouncedTexts errors;
     delete stack_;
     stack_ = new nuvra::kit::NavigationStack;
     stack_->resize(420, 800);
@@ -1004,7 +995,7 @@ TEST_F(ColumnTest, FollowingAListReachesTheServiceAndARefusalSaysSoAndOffersFoll
         ASSERT_TRUE(waitFor([&] { return requestsTo(route).size() == 1; }));
         if (step.error) {
             ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
-            EXPECT_EQ(errors, QStringList{QString::fromLatin1(step.error) + name});
+            EXPECT_EQ(errors.texts(), QStringList{QString::fromLatin1(step.error) + name});
         } else {
             EXPECT_EQ(requestsTo(route)[0].queryItemValue(QStringLiteral("list_id")),
                       QStringLiteral("1600000000000000004"));
@@ -1080,12 +1071,7 @@ TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
 // A refresh that fails while the column shows stored statuses stays quiet: the rows stay, with
 // neither the failed state nor a banner.
 TEST_F(ColumnTest, AFailedRefreshOverStoredStatusesStaysQuiet) {
-    QStringList errors;
-    const nuvra::platform::NotificationToken failures =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::Announcements::kMessageKey).toString();
-            });
+    testsupport::AnnouncedTexts errors;
     nuvra::kit::RefreshControl* control = nullptr;
     TimelineView* view = showRefreshableColumn(control);
     ASSERT_FALSE(HasFailure());
@@ -1103,7 +1089,7 @@ TEST_F(ColumnTest, AFailedRefreshOverStoredStatusesStaysQuiet) {
     EXPECT_TRUE(view->loadingView()->isHidden());
     EXPECT_EQ(view->controller()->count(), shown);
     EXPECT_TRUE(view->tableView()->cellForRow({0, 0})->isVisible());
-    EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.texts().value(0).toStdString();
 }
 
 TEST_F(ColumnTest, AFingerPullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
@@ -1189,12 +1175,7 @@ TEST_F(ColumnTest, TheAgesOfTheRowsInViewFollowTheClockInAQuietColumn) {
 // quietly above its rows: since when it is not updated and why. The next answered refresh takes the
 // mark away.
 TEST_F(ColumnTest, AFailingBackgroundRefreshMarksTheColumnUntilOneIsAnswered) {
-    QStringList errors;
-    const nuvra::platform::NotificationToken failures =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::Announcements::kMessageKey).toString();
-            });
+    testsupport::AnnouncedTexts errors;
     nuvra::kit::RefreshControl* control = nullptr;
     TimelineView* view = showRefreshableColumn(control);
     ASSERT_FALSE(HasFailure());
@@ -1241,7 +1222,7 @@ TEST_F(ColumnTest, AFailingBackgroundRefreshMarksTheColumnUntilOneIsAnswered) {
         EXPECT_GT(notice->height(), 0);
         EXPECT_EQ(view->controller()->count(), shown) << "the rows stay";
     }
-    EXPECT_TRUE(errors.isEmpty()) << "no banner: " << errors.value(0).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << "no banner: " << errors.texts().value(0).toStdString();
 
     ASSERT_TRUE(service->clearFaults());
     ASSERT_TRUE(timerRefresh());
