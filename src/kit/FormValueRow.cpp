@@ -12,7 +12,7 @@
 namespace nuvra::kit {
 
 namespace {
-constexpr int kRowHeight = 44;
+constexpr int kSingleLineHeight = 44;
 constexpr int kIconSize = 22;
 } // namespace
 
@@ -96,7 +96,7 @@ void FormValueRow::setSubtitle(const QString& subtitle) {
 }
 
 int FormValueRow::preferredHeight(int) const {
-    return subtitle_->isHidden() ? kRowHeight : 56;
+    return subtitle_->isHidden() ? kSingleLineHeight : 56;
 }
 
 void FormValueRow::applyFormColors(const FormColors& colors) {

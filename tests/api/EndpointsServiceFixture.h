@@ -2,6 +2,7 @@
 
 // Shared by the endpoint and transport tests: the client of an account of the local service, what one operation
 // delivered, and the requests the service logged.
+#include "support/EventLoopWaits.h"
 #include "api/TwitterClient.h"
 #include "platform/MainThread.h"
 #include "support/ServiceClientSetup.h"
@@ -22,14 +23,6 @@
 #include <ostream>
 
 namespace endpoints {
-
-// Spins the event loop until done() holds. The deadline only keeps a broken run from hanging.
-inline bool waitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(60000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // What one operation handed to its closures. Written by whichever thread runs the closure, read
 // after done.

@@ -26,8 +26,6 @@ using namespace nuvra::api;
 
 namespace {
 
-using endpoints::waitFor;
-
 // What one request delivered, written by whichever thread runs the closure.
 struct Outcome {
     std::optional<JSON> json;

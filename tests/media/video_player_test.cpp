@@ -212,7 +212,7 @@ struct NarrowedBounds {
     status::VideoBounds saved;
 };
 
-constexpr qint64 kMB = 1024 * 1024;
+constexpr qint64 kMegabyte = 1024 * 1024;
 
 QStringList playbackFiles() {
     return QDir(status::playbackFolder()).entryList(QDir::Files | QDir::Hidden);
@@ -222,11 +222,11 @@ QStringList playbackFiles() {
 // the bound: the viewer then says why it cannot play it, the host sees its connection closed, the
 // memory held meanwhile stays small whatever the host sends, and closing the viewer leaves nothing.
 TEST_F(VideoPlayerTest, ABodyPastItsKindsBoundEndsThePlaybackWithASentenceAndHoldsLittleMemory) {
-    NarrowedBounds bounds(24 * kMB, 12 * kMB);
+    NarrowedBounds bounds(24 * kMegabyte, 12 * kMegabyte);
     MisbehavingMediaHost host;
     ASSERT_TRUE(host.isListening());
     host.serve(QStringLiteral("/endless.mp4"), MisbehavingMediaHost::endless());
-    host.serve(QStringLiteral("/announced.mp4"), MisbehavingMediaHost::endless(10LL * 1024 * kMB));
+    host.serve(QStringLiteral("/announced.mp4"), MisbehavingMediaHost::endless(10LL * 1024 * kMegabyte));
     const struct {
         const char* path;
         model::MediaEntity::Type type;
@@ -250,21 +250,21 @@ TEST_F(VideoPlayerTest, ABodyPastItsKindsBoundEndsThePlaybackWithASentenceAndHol
         // was handed the address itself.
         const auto runsAway = [&] {
             peak = std::max(peak, residentBytes());
-            return peak - before > 160 * kMB || host.bytesSent - sentBefore > 400 * kMB;
+            return peak - before > 160 * kMegabyte || host.bytesSent - sentBefore > 400 * kMegabyte;
         };
         ASSERT_TRUE(waitFor([&] { return player->videoView()->hasFailed() || runsAway(); }, 30000));
-        EXPECT_LT(peak - before, 64 * kMB) << "held while the body ran";
-        ASSERT_TRUE(player->videoView()->hasFailed()) << (host.bytesSent - sentBefore) / kMB << " MB sent";
+        EXPECT_LT(peak - before, 64 * kMegabyte) << "held while the body ran";
+        ASSERT_TRUE(player->videoView()->hasFailed()) << (host.bytesSent - sentBefore) / kMegabyte << " MB sent";
         EXPECT_EQ(player->videoView()->errorLabel()->text(),
                   QStringLiteral("This video cannot be played.\n") + QString::fromLatin1(c.sentence));
         EXPECT_FALSE(player->videoView()->indicator()->isAnimating());
         EXPECT_TRUE(waitFor([&] { return host.closedWhileSending == closedBefore + 1; }, 10000))
             << "the app closed the connection";
         // What the host sent: the bound, and what the system's buffers took on top of it.
-        EXPECT_LT(host.bytesSent - sentBefore, 24 * kMB + 16 * kMB);
+        EXPECT_LT(host.bytesSent - sentBefore, 24 * kMegabyte + 16 * kMegabyte);
         player.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_LT(residentBytes() - before, 32 * kMB) << "given back once the viewer closed";
+        EXPECT_LT(residentBytes() - before, 32 * kMegabyte) << "given back once the viewer closed";
         EXPECT_TRUE(playbackFiles().isEmpty()) << playbackFiles().join(u',').toStdString();
     }
 }

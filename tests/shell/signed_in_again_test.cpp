@@ -17,7 +17,7 @@ using namespace nuvra::shell;
 
 namespace {
 
-const QString kDemoId = QStringLiteral("1000000001");
+const QString kDemoAccountId = QStringLiteral("1000000001");
 
 class SignedInAgainTest : public shelltest::LaunchedShellTest {};
 
@@ -27,9 +27,9 @@ TEST_F(SignedInAgainTest, TheColumnsOfASessionSignedInAgainRefreshAtOnce) {
     MainSceneDelegate* scene = shell->sessions().keyMainScene();
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(shelltest::signInThroughWelcomeScreen(scene));
-    ASSERT_EQ(scene->accountId(), kDemoId);
+    ASSERT_EQ(scene->accountId(), kDemoAccountId);
     ASSERT_TRUE(waitFor([&] {
-        const timeline_screens::TimelineView* home = homeColumn(scene->window(), kDemoId);
+        const timeline_screens::TimelineView* home = homeColumn(scene->window(), kDemoAccountId);
         return home && home->controller()->count() > 0;
     }));
 
@@ -42,7 +42,7 @@ TEST_F(SignedInAgainTest, TheColumnsOfASessionSignedInAgainRefreshAtOnce) {
                                  .value(QStringLiteral("token"))
                                  .toString();
     ASSERT_FALSE(newToken.isEmpty());
-    const model::Account account = model::Account::find(*model::openStore(), kDemoId);
+    const model::Account account = model::Account::find(*model::openStore(), kDemoAccountId);
     timelines::HomeTimelineUpdater::updater(account)->refresh(true, true, {});
     ASSERT_TRUE(waitFor([&] { return scene->sessionEndedAlert() && scene->sessionEndedAlert()->isVisible(); }));
 
@@ -55,7 +55,7 @@ TEST_F(SignedInAgainTest, TheColumnsOfASessionSignedInAgainRefreshAtOnce) {
     ASSERT_NE(again, nullptr);
     QTest::mouseClick(again, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] {
-        const auto stored = model::Account::readCredentials(kDemoId);
+        const auto stored = model::Account::readCredentials(kDemoAccountId);
         return stored && stored->accessToken == newToken && scene->twitterLogin() &&
                !scene->twitterLogin()->isRunning();
     }));
@@ -63,7 +63,7 @@ TEST_F(SignedInAgainTest, TheColumnsOfASessionSignedInAgainRefreshAtOnce) {
     // The timer's next run is minutes away: what the column shows now came with the sign-in.
     EXPECT_TRUE(waitFor(
         [&] {
-            const timeline_screens::TimelineView* home = homeColumn(scene->window(), kDemoId);
+            const timeline_screens::TimelineView* home = homeColumn(scene->window(), kDemoAccountId);
             return home && home->controller()->count() > 0 &&
                    home->controller()->statusAt(0).displayText().contains(fresh);
         },
