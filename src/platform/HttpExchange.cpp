@@ -128,7 +128,14 @@ QNetworkReply::NetworkError networkErrorOf(QAbstractSocket::SocketError error) {
 } // namespace
 
 HttpExchange::HttpExchange(const QNetworkRequest& request, QByteArray verb, QByteArray body, Bounds bounds)
-    : url_(request.url()), request_(request), verb_(std::move(verb)), requestBody_(std::move(body)), bounds_(bounds) {
+    : QObject(QCoreApplication::instance()),
+      url_(request.url()),
+      request_(request),
+      verb_(std::move(verb)),
+      requestBody_(std::move(body)),
+      bounds_(bounds) {
+    // Owned by the application until it ends itself: one still under way when the application goes
+    // goes with it, its socket and the closures its connections hold included.
     const auto timedOut = [this] { fail(QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")); };
     idle_.setSingleShot(true);
     connect(&idle_, &QTimer::timeout, this, timedOut);

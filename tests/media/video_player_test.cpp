@@ -213,6 +213,13 @@ struct NarrowedBounds {
 };
 
 constexpr qint64 kMegabyte = 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer keeps freed memory resident in its quarantine, so what closing gives back
+// shows only as far as the quarantine lets it.
+constexpr qint64 kGivenBackBound = 256 * kMegabyte;
+#else
+constexpr qint64 kGivenBackBound = 32 * kMegabyte;
+#endif
 
 QStringList playbackFiles() {
     return QDir(status::playbackFolder()).entryList(QDir::Files | QDir::Hidden);
@@ -264,7 +271,7 @@ TEST_F(VideoPlayerTest, ABodyPastItsKindsBoundEndsThePlaybackWithASentenceAndHol
         EXPECT_LT(host.bytesSent - sentBefore, 24 * kMegabyte + 16 * kMegabyte);
         player.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_LT(residentBytes() - before, 32 * kMegabyte) << "given back once the viewer closed";
+        EXPECT_LT(residentBytes() - before, kGivenBackBound) << "given back once the viewer closed";
         EXPECT_TRUE(playbackFiles().isEmpty()) << playbackFiles().join(u',').toStdString();
     }
 }
