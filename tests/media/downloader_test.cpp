@@ -147,6 +147,12 @@ TEST_F(Downloader, RefusesAnErrorPageAndAHostileNameAndCancelsCleanly) {
 }
 
 constexpr qint64 kMB = 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's shadow and quarantine add to what the body's buffer holds.
+constexpr qint64 kDownloadHeldBound = 128 * kMB;
+#else
+constexpr qint64 kDownloadHeldBound = 64 * kMB;
+#endif
 
 // A download stops, saying why on the sheet, when the body passes the bound of its kind (announced
 // or counted as it comes) or would leave the disk less than its margin: the host sees its connection
@@ -194,7 +200,7 @@ TEST_F(Downloader, StopsWithASentenceAtItsKindsBoundTheDiskMarginAndItsAnnounced
             return peak - before > 160 * kMB || host.bytesSent - sentBefore > 400 * kMB;
         };
         ASSERT_TRUE(waitFor([&] { return !alive || !alive->failure().isEmpty() || runsAway(); }, 30000));
-        EXPECT_LT(peak - before, 64 * kMB) << "held while the body ran";
+        EXPECT_LT(peak - before, kDownloadHeldBound) << "held while the body ran";
         if (c.sentence.isEmpty()) {
             waitFor([&] { return completions.size() == 1; }, 20000);
             ASSERT_EQ(completions.size(), 1);

@@ -214,10 +214,13 @@ struct NarrowedBounds {
 
 constexpr qint64 kMegabyte = 1024 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's shadow and quarantine add to what the player's buffer holds.
+constexpr qint64 kHeldBound = 128 * kMegabyte;
 // The address sanitizer keeps freed memory resident in its quarantine, so what closing gives back
 // shows only as far as the quarantine lets it.
 constexpr qint64 kGivenBackBound = 256 * kMegabyte;
 #else
+constexpr qint64 kHeldBound = 64 * kMegabyte;
 constexpr qint64 kGivenBackBound = 32 * kMegabyte;
 #endif
 
@@ -260,7 +263,7 @@ TEST_F(VideoPlayerTest, ABodyPastItsKindsBoundEndsThePlaybackWithASentenceAndHol
             return peak - before > 160 * kMegabyte || host.bytesSent - sentBefore > 400 * kMegabyte;
         };
         ASSERT_TRUE(waitFor([&] { return player->videoView()->hasFailed() || runsAway(); }, 30000));
-        EXPECT_LT(peak - before, 64 * kMegabyte) << "held while the body ran";
+        EXPECT_LT(peak - before, kHeldBound) << "held while the body ran";
         ASSERT_TRUE(player->videoView()->hasFailed()) << (host.bytesSent - sentBefore) / kMegabyte << " MB sent";
         EXPECT_EQ(player->videoView()->errorLabel()->text(),
                   QStringLiteral("This video cannot be played.\n") + QString::fromLatin1(c.sentence));
