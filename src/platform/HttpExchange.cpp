@@ -264,6 +264,16 @@ void HttpExchange::readAnswer() {
     }
 }
 
+HttpExchange::Take HttpExchange::takeRemaining() {
+    const qint64 bytes = std::min<qint64>(remaining_, in_.size());
+    if (bytes == 0)
+        return Take::waiting;
+    if (!appendBody(bytes))
+        return Take::ended;
+    remaining_ -= bytes;
+    return Take::some;
+}
+
 bool HttpExchange::parse() {
     for (;;) {
         switch (phase_) {
@@ -272,12 +282,8 @@ bool HttpExchange::parse() {
                 return !finished_;
             break;
         case Phase::fixedBody: {
-            const qint64 bytes = std::min<qint64>(remaining_, in_.size());
-            if (bytes == 0)
-                return true;
-            if (!appendBody(bytes))
-                return false;
-            remaining_ -= bytes;
+            if (const Take taken = takeRemaining(); taken != Take::some)
+                return taken == Take::waiting;
             if (remaining_ == 0) {
                 complete();
                 return false;
@@ -317,12 +323,8 @@ bool HttpExchange::parse() {
         }
         case Phase::chunkData: {
             if (remaining_ > 0) {
-                const qint64 bytes = std::min<qint64>(remaining_, in_.size());
-                if (bytes == 0)
-                    return true;
-                if (!appendBody(bytes))
-                    return false;
-                remaining_ -= bytes;
+                if (const Take taken = takeRemaining(); taken != Take::some)
+                    return taken == Take::waiting;
                 if (remaining_ > 0)
                     return true;
             }

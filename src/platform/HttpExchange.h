@@ -77,6 +77,10 @@ private:
     bool parse();
     bool parseHead();
     bool appendBody(qint64 bytes);
+    // Takes what has arrived of the remaining_ bytes of the body or of its chunk: none yet
+    // (waiting), some (remaining_ counts down), or the exchange ended at the body's bound.
+    enum class Take { waiting, some, ended };
+    Take takeRemaining();
     void socketEnded(QAbstractSocket::SocketError socketError);
     void complete();
     void fail(QNetworkReply::NetworkError error, const QString& text);
