@@ -12,7 +12,7 @@ namespace nuvra::model {
 //  - "statusPosted", {"status": the new Status or its display text}: a tweet was posted;
 //  - "statusUpdateError", {"error": …}: a tweet could not be posted;
 //  - "MuteFilterCreated": a mute filter was made from a status or a user;
-//  - "ConversationViewController_messageError", {"message": …}: a direct message failed.
+//  - "ConversationViewController_messageError", {"text": …}: a direct message failed.
 class Announcements {
 public:
     static inline const QString kSuccessNotification = QStringLiteral("EventObserver_success");

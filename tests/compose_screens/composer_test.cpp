@@ -1,5 +1,5 @@
 #include "ComposerFixture.h"
-#include "model/Announcements.h"
+#include "support/AnnouncedTexts.h"
 #include "support/DrawnContrast.h"
 
 #include "app/EventAlertView.h"
@@ -16,7 +16,6 @@
 #include "kit/Popover.h"
 #include "kit/PopupTransitionDelegate.h"
 #include "model/AccountRows.h"
-#include "platform/NotificationCenter.h"
 #include "platform/TweetTextParser.h"
 #include "support/QStringPrinter.h"
 
@@ -576,17 +575,14 @@ TEST_F(ComposerTest, FilesDroppedOrPastedOnTheTextAreAttachedOrRefusedAndNeverBe
         for (const Case& c : cases) {
             const char* how = arrival == Arrival::dropped ? "dropped" : "pasted";
             ComposeViewController* composer = open(QStringLiteral("A picture for you"));
-            QStringList messages;
-            const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
-                model::Announcements::kErrorNotification, [&messages](const platform::Notification& notification) {
-                    messages.append(notification.userInfo.value(QStringLiteral("message")).toString());
-                });
+            const testsupport::AnnouncedTexts errors;
             composer->composeField()->moveCursor(QTextCursor::End);
             deliverFiles(composer, c.files, arrival);
             EXPECT_EQ(composer->text(), QStringLiteral("A picture for you")) << c.what << ", " << how;
             EXPECT_EQ(composer->attachments().size(), c.attached) << c.what << ", " << how;
             for (const compose::Attachment& attachment : composer->attachments())
                 EXPECT_NE(attachment.url.toLocalFile(), picture) << "attached as a copy, as a picked file is";
+            const QStringList messages = errors.texts();
             ASSERT_EQ(messages.size(), c.refusals.size())
                 << c.what << ", " << how << ": " << messages.join(" | ").toStdString();
             for (int i = 0; i < messages.size(); ++i)

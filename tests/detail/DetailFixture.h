@@ -9,9 +9,8 @@
 #include "detail/LoadStatusDetailView.h"
 #include "detail/StatusDetailView.h"
 #include "kit/NavigationStack.h"
-#include "model/Announcements.h"
-#include "platform/NotificationCenter.h"
 #include "status/ScreenRoutes.h"
+#include "support/AnnouncedTexts.h"
 #include "support/QuietScreenRoutes.h"
 #include "support/RecordingRowRoutes.h"
 
@@ -60,14 +59,6 @@ protected:
         stack_->push(new QWidget, false);
         stack_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(stack_));
-        errors_ = platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kErrorNotification, [this](const platform::Notification& n) {
-                errors.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
-            });
-        successes_ = platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kSuccessNotification, [this](const platform::Notification& n) {
-                successes.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
-            });
     }
     void TearDown() override {
         delete stack_;
@@ -149,10 +140,7 @@ protected:
     kit::NavigationStack* stack_ = nullptr;
     testsupport::RecordingRowRoutes routes_;
     RecordingScreenRoutes screenRoutes_;
-    QStringList errors;
-    QStringList successes;
-    platform::NotificationToken errors_;
-    platform::NotificationToken successes_;
+    testsupport::AnnouncedTexts errors;
 };
 
 } // namespace detailtest

@@ -351,7 +351,7 @@ TEST_F(DetailTest, RetweetFromAnotherAccountFollowsThatAccountsOwnState) {
         EXPECT_EQ(sent[0][QLatin1String("path")].toString(), c.sent + id + QStringLiteral(".json"));
         EXPECT_EQ(sent[0][QLatin1String("oauth")][QLatin1String("oauth_token")].toString(),
                   ServiceProcess::account(1).token);
-        EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.texts().value(0).toStdString();
         stack_->pop(false);
     }
 }
@@ -415,7 +415,8 @@ TEST_F(DetailTest, AFailedDeleteShowsAndKeepsTheRow) {
     click(view->focusedCell()->moreButton()->button());
     choose(view->findChild<QMenu*>(QStringLiteral("moreMenu")), QStringLiteral("Delete"));
     ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not delete the tweet"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors.texts()[0].startsWith(QStringLiteral("Could not delete the tweet")))
+        << errors.texts()[0].toStdString();
     EXPECT_EQ(stack_->topScreen(), screen);
     EXPECT_EQ(storedCopies(), 2);
     EXPECT_TRUE(focusedShown(view));
@@ -460,7 +461,7 @@ TEST_F(DetailTest, ADeleteTakesTheRetweetWrappingTheStatusAlong) {
     ASSERT_TRUE(waitFor([&] { return stack_->count() == 1; }));
     ASSERT_TRUE(waitFor([&] { return stored(id) == 0; }));
     EXPECT_EQ(stored(wrapperId), 0) << "the retweet goes with the status it wraps";
-    EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.texts().value(0).toStdString();
 }
 
 // A status the service no longer has shows its state, not a spinner; another failure shows its
@@ -556,7 +557,7 @@ TEST_F(DetailTest, AFailedReplySearchQuietlyKeepsTheThread) {
         ASSERT_EQ(screen->detailView()->replies().size(), 1u);
         EXPECT_EQ(screen->detailView()->replies()[0].status.id(), kSecond);
         ASSERT_TRUE(waitFor([&] { return !screen->repliesIndicator()->isAnimating(); }));
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.texts().join(QLatin1Char('\n')).toStdString();
         stack_->pop(false);
     }
 }

@@ -7,10 +7,10 @@
 #include "layout/SaveFileChooser.h"
 #include "model/Bookmark.h"
 #include "model/Announcements.h"
-#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "status/CounterButton.h"
 #include "status/StatusDetailTableViewCell.h"
+#include "support/AnnouncedTexts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -216,16 +216,11 @@ TEST_F(HostTest, LinksOpenByTheBrowserSettingOnlyWithInstalledBrowsers) {
 
 // With no browser to open a link, the user is told so.
 TEST_F(HostTest, ALinkWithNoBrowserSaysSo) {
-    QStringList errors;
-    const nuvra::platform::NotificationToken failures =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::Announcements::kMessageKey).toString();
-            });
+    const testsupport::AnnouncedTexts errors;
     setLinkLauncher({[](const QUrl&) { return false; }, [](const DesktopEntry&, const QUrl&) { return false; }});
     nuvra::platform::UserDefaults::standard().remove(QStringLiteral("webBrowser"));
     host_->open(QUrl(QStringLiteral("https://example.com/")));
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Cannot open the link: no web browser was found")});
+    EXPECT_EQ(errors.texts(), QStringList{QStringLiteral("Cannot open the link: no web browser was found")});
 }
 
 QStringList titles(QMenu* menu) {
@@ -237,12 +232,7 @@ QStringList titles(QMenu* menu) {
 }
 
 TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
-    QStringList successes;
-    const nuvra::platform::NotificationToken observation =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kSuccessNotification, [&](const nuvra::platform::Notification& n) {
-                successes.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
-            });
+    const testsupport::AnnouncedTexts successes(model::Announcements::kSuccessNotification);
     struct Case {
         const char* link;
         QStringList titles; // the sheet's title, then its actions; empty: no sheet
@@ -275,7 +265,7 @@ TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
         }
         menu->close();
     }
-    EXPECT_EQ(successes, (QStringList{QStringLiteral("Bookmarked"), QStringLiteral("Bookmarked")}));
+    EXPECT_EQ(successes.texts(), (QStringList{QStringLiteral("Bookmarked"), QStringLiteral("Bookmarked")}));
     const store::Results links =
         realm().objects(QStringLiteral("Bookmark")).filter(QStringLiteral("accountId == %@"), {kDemo});
     EXPECT_EQ(links.count(), 1);
@@ -311,12 +301,7 @@ void choose(QMenu* menu, const QString& title) {
 // refusal shows in the banner and leaves the store as it was.
 TEST_F(HostTest, MutingAUserFromEachMenuGoesThroughTheServiceAndARefusalChangesNothing) {
     const QString adaStatus = QStringLiteral("1720000000000000000"); // ada_lovelace's, in the sample
-    QStringList errors;
-    const nuvra::platform::NotificationToken failures =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::Announcements::kMessageKey).toString();
-            });
+    testsupport::AnnouncedTexts errors;
     // As the service gives it, to store afresh before each case.
     std::optional<api::JSON> adas;
     serviceAccountClient(0)->fetchStatus(
@@ -399,8 +384,8 @@ TEST_F(HostTest, MutingAUserFromEachMenuGoesThroughTheServiceAndARefusalChangesN
         ASSERT_TRUE(waitFor([&] { return !requestsTo(QStringLiteral("/1.1/mutes/users/create.json")).isEmpty(); }));
         if (c.refused) {
             ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
-            EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Could not mute @ada_lovelace")))
-                << errors.first().toStdString();
+            EXPECT_TRUE(errors.texts().first().startsWith(QStringLiteral("Could not mute @ada_lovelace")))
+                << errors.texts().first().toStdString();
             EXPECT_EQ(filters(), 0) << "nothing is muted here that the service did not mute";
             EXPECT_EQ(adasStatuses(), 1);
         } else {
@@ -409,7 +394,7 @@ TEST_F(HostTest, MutingAUserFromEachMenuGoesThroughTheServiceAndARefusalChangesN
                           .queryItemValue(QStringLiteral("user_id")),
                       kAda);
             EXPECT_TRUE(waitFor([&] { return filters() == 1 && adasStatuses() == 0; }));
-            EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+            EXPECT_TRUE(errors.isEmpty()) << errors.texts().value(0).toStdString();
         }
     }
 }

@@ -24,7 +24,7 @@
 #include "messages/ConversationViewController.h"
 #include "messages/MessagesView.h"
 #include "model/DirectMessageEvent.h"
-#include "model/Announcements.h"
+#include "support/AnnouncedTexts.h"
 #include "model/VideoEntityVariant.h"
 #include "kit/PreviewMenu.h"
 #include "kit/TableView.h"
@@ -891,12 +891,7 @@ TEST_F(HostTest, AVideosDownloadOpensTheDownloaderAndExportsWhereTheUserChooses)
     auto variants = video.variants();
     variants.append(mp4);
     QTemporaryDir folder;
-    QStringList errors;
-    const nuvra::platform::NotificationToken failures =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(model::Announcements::kMessageKey).toString();
-            });
+    testsupport::AnnouncedTexts errors;
     struct Case {
         const char* name;
         QString target;
@@ -944,15 +939,15 @@ TEST_F(HostTest, AVideosDownloadOpensTheDownloaderAndExportsWhereTheUserChooses)
         ASSERT_EQ(starts.size(), 1);
         EXPECT_TRUE(starts[0].endsWith(QStringLiteral("/clip-320x180.mp4"))) << starts[0].toStdString();
         if (c.exported) {
-            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(errors.isEmpty()) << errors.texts().join(QLatin1Char('\n')).toStdString();
             QFile kept(c.target);
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
             EXPECT_EQ(kept.read(8).mid(4), QByteArray("ftyp")) << "the clip itself, whole";
         } else {
             EXPECT_FALSE(QFile::exists(c.target));
-            ASSERT_EQ(errors.size(), 1);
-            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not export the video: ")))
-                << errors[0].toStdString();
+            const QStringList told = errors.texts();
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].startsWith(QStringLiteral("Could not export the video: "))) << told[0].toStdString();
         }
     }
     setSaveFileChooser({});

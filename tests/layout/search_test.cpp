@@ -7,7 +7,7 @@
 #include "users/UserListView.h"
 #include "model/Column.h"
 #include "kit/EmptyStateView.h"
-#include "model/Announcements.h"
+#include "support/AnnouncedTexts.h"
 #include "platform/NotificationCenter.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/SearchResultController.h"
@@ -186,11 +186,7 @@ TEST_F(SearchTest, HostileQueriesReachTheServiceAsTyped) {
 }
 
 TEST_F(SearchTest, AFailedSearchSaysSoAndLeavesNoSpinnerTurning) {
-    QStringList errors;
-    const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        model::Announcements::kErrorNotification, [&](const platform::Notification& n) {
-            errors.append(n.userInfo.value(model::Announcements::kMessageKey).toString());
-        });
+    const testsupport::AnnouncedTexts errors;
     ASSERT_TRUE(service->setFault(kSearchPath, 503));
     ASSERT_TRUE(service->setFault(kPeoplePath, 503));
     host_->showSearch(QStringLiteral("nuvra"));
@@ -198,10 +194,10 @@ TEST_F(SearchTest, AFailedSearchSaysSoAndLeavesNoSpinnerTurning) {
     ASSERT_TRUE(results);
     TimelineView* recent = results->recentViewController();
     ASSERT_TRUE(waitFor([&] { return !errors.isEmpty() && loaded(recent); }));
-    EXPECT_EQ(errors.first(), QStringLiteral("The search could not be loaded."));
+    EXPECT_EQ(errors.texts().first(), QStringLiteral("The search could not be loaded."));
     chooseSegment(results, SearchResultView::people);
-    ASSERT_TRUE(waitFor([&] { return errors.size() == 2; }));
-    EXPECT_EQ(errors.last(), QStringLiteral("The people search could not be loaded."));
+    ASSERT_TRUE(waitFor([&] { return errors.texts().size() == 2; }));
+    EXPECT_EQ(errors.texts().last(), QStringLiteral("The people search could not be loaded."));
     ASSERT_TRUE(service->clearFaults());
 }
 

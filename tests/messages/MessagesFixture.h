@@ -3,7 +3,7 @@
 // The messages screens against the local service: a stored demo account whose client signs with
 // the service's tokens, a store of its own, and a navigation stack to show screens in.
 #include "timelines/TimelinesFixture.h"
-#include "model/Announcements.h"
+#include "support/AnnouncedTexts.h"
 
 #include "app/EventAlertView.h"
 #include "kit/NavigationStack.h"
@@ -12,7 +12,6 @@
 #include "messages/MessagesView.h"
 #include "model/Account.h"
 #include "model/DirectMessageEvent.h"
-#include "platform/NotificationCenter.h"
 #include "timelines/MessagesUpdater.h"
 #include "timelines/TimelineUpdaters.h"
 
@@ -46,9 +45,6 @@ protected:
         made.setAccessTokenSecret(credentials.tokenSecret);
         account_ = model::Account::addToStore(realm(), made);
         ASSERT_FALSE(account_.isNull());
-        banners_ = platform::NotificationCenter::defaultCenter().addObserver(
-            model::Announcements::kMessageError,
-            [this](const platform::Notification& n) { banners_texts_.append(n.userInfo.value("text").toString()); });
     }
     void TearDown() override {
         // A list's sync still under way ends here: its answer would store this test's messages in
@@ -126,8 +122,8 @@ protected:
 
     model::Account account_;
     kit::NavigationStack* stack_ = nullptr;
-    platform::NotificationToken banners_;
-    QStringList banners_texts_;
+    // The banners of messages that failed, as they say it.
+    testsupport::AnnouncedTexts messageErrors_{model::Announcements::kMessageError, QStringLiteral("text")};
 };
 
 } // namespace messagestest

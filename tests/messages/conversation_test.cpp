@@ -202,7 +202,7 @@ TEST_F(Conversation, SendingTextAndAPictureStoresTheSentEventOnce) {
     // The stored message reaches the table with the store's next notification.
     ASSERT_TRUE(waitFor([&] { return rows(screen) == before + 1; }));
     EXPECT_TRUE(screen->failedSends().isEmpty());
-    EXPECT_TRUE(banners_texts_.isEmpty());
+    EXPECT_TRUE(messageErrors_.isEmpty());
     const auto messages = stored(kGrace);
     const model::DirectMessageEvent sent = messages.back();
     EXPECT_FALSE(sent.incoming());
@@ -273,7 +273,7 @@ TEST_F(Conversation, AGifFromTheSearchIsDownloadedAndSent) {
         return sendsEnded(screen);
     }));
     EXPECT_TRUE(screen->failedSends().isEmpty());
-    EXPECT_TRUE(banners_texts_.isEmpty()) << banners_texts_.join(u", ").toStdString();
+    EXPECT_TRUE(messageErrors_.isEmpty()) << messageErrors_.texts().join(u", ").toStdString();
     EXPECT_GT(requestCount(kUploadPath), 0);
     ASSERT_TRUE(waitFor([&] { return rows(screen) == before + 1; }));
     const model::DirectMessageEvent sent = stored(kGrace).back();
@@ -321,7 +321,7 @@ TEST_F(Conversation, ASentEventARefreshStoredFirstIsStoredOnce) {
     EXPECT_EQ(stored(kGrace).size(), before + 1);
     EXPECT_TRUE(stored(kGrace).back().read()) << "the sent copy replaced the stored one";
     EXPECT_TRUE(screen->failedSends().isEmpty());
-    EXPECT_TRUE(banners_texts_.isEmpty());
+    EXPECT_TRUE(messageErrors_.isEmpty());
 }
 
 TEST_F(Conversation, FailuresKeepWhatWasTypedOrReportSuccessAsTheServiceAnswered) {
@@ -347,7 +347,7 @@ TEST_F(Conversation, FailuresKeepWhatWasTypedOrReportSuccessAsTheServiceAnswered
     };
     int failed = 0;
     for (const Case& c : cases) {
-        banners_texts_.clear();
+        messageErrors_.clear();
         ASSERT_TRUE(service->setFault(c.fault)) << c.what;
         if (c.withPicture)
             screen->attachFile(pictureFile());
@@ -355,11 +355,11 @@ TEST_F(Conversation, FailuresKeepWhatWasTypedOrReportSuccessAsTheServiceAnswered
         typeAndSend(screen, text);
         ASSERT_TRUE(waitFor([&] { return sendsEnded(screen); })) << c.what;
         if (QString::fromLatin1(c.banner).isEmpty()) {
-            EXPECT_TRUE(banners_texts_.isEmpty()) << c.what;
+            EXPECT_TRUE(messageErrors_.isEmpty()) << c.what;
             EXPECT_EQ(screen->failedSends().size(), failed) << c.what;
             continue;
         }
-        EXPECT_EQ(banners_texts_, QStringList{QString::fromLatin1(c.banner)}) << c.what;
+        EXPECT_EQ(messageErrors_.texts(), QStringList{QString::fromLatin1(c.banner)}) << c.what;
         ++failed;
         ASSERT_EQ(screen->failedSends().size(), failed) << c.what;
         EXPECT_EQ(screen->failedSends().last().text, text) << c.what;
@@ -540,7 +540,7 @@ TEST_F(Conversation, ARefusedMessageGoesBackIntoTheComposeBarWithItsPicture) {
     typeAndSend(screen, QStringLiteral("Refused as it is"));
     EXPECT_TRUE(screen->composeView()->text().isEmpty()) << "the bar empties while it is on its way";
     ASSERT_TRUE(waitFor([&] { return sendsEnded(screen); }));
-    EXPECT_EQ(banners_texts_, QStringList{QStringLiteral("You cannot message @grace_hopper")});
+    EXPECT_EQ(messageErrors_.texts(), QStringList{QStringLiteral("You cannot message @grace_hopper")});
     EXPECT_EQ(screen->composeView()->text(), QStringLiteral("Refused as it is"));
     ASSERT_TRUE(screen->currentAttachment());
     EXPECT_EQ(screen->currentAttachment()->url, picture);
@@ -550,14 +550,14 @@ TEST_F(Conversation, ARefusedMessageGoesBackIntoTheComposeBarWithItsPicture) {
     EXPECT_EQ(rows(screen), before);
 
     // Typed into while the refusal was on its way: the new text stays, the refused one is a bubble.
-    banners_texts_.clear();
+    messageErrors_.clear();
     screen->composeView()->clear();
     screen->removeCurrentAttachment();
     ASSERT_TRUE(service->setFault(refusal));
     typeAndSend(screen, QStringLiteral("First"));
     QTest::keyClicks(screen->composeView(), QStringLiteral("Second"));
     ASSERT_TRUE(waitFor([&] { return sendsEnded(screen); }));
-    EXPECT_EQ(banners_texts_, QStringList{QStringLiteral("You cannot message @grace_hopper")});
+    EXPECT_EQ(messageErrors_.texts(), QStringList{QStringLiteral("You cannot message @grace_hopper")});
     EXPECT_EQ(screen->composeView()->text(), QStringLiteral("Second"));
     ASSERT_EQ(screen->failedSends().size(), 1);
     EXPECT_EQ(screen->failedSends().first().text, QStringLiteral("First"));

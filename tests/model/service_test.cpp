@@ -12,9 +12,9 @@
 #include "platform/LogSink.h"
 #include "platform/ManualScheduler.h"
 #include "platform/MemoryKeychainBackend.h"
-#include "platform/NotificationCenter.h"
 #include "platform/SecretServiceKeychainBackend.h"
 #include "platform/UserDefaults.h"
+#include "support/AnnouncedTexts.h"
 #include "support/ServiceClientSetup.h"
 
 #include <QDirIterator>
@@ -329,16 +329,11 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     const qsizetype statusesBefore = count(QStringLiteral("Status"));
     const qsizetype usersBefore = count(QStringLiteral("User"));
 
-    QStringList banners;
-    const nuvra::platform::NotificationToken successes =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            Announcements::kSuccessNotification, [&banners](const nuvra::platform::Notification& n) {
-                banners << n.userInfo.value(Announcements::kMessageKey).toString();
-            });
+    const testsupport::AnnouncedTexts banners(Announcements::kSuccessNotification);
     bool completed = false;
     Blocking::block(adaId, QStringLiteral("ada_lovelace"), Account::find(*realm, demo), [&] { completed = true; });
     ASSERT_TRUE(waitFor([&] { return completed; }));
-    EXPECT_EQ(banners, QStringList{QStringLiteral("@ada_lovelace blocked")});
+    EXPECT_EQ(banners.texts(), QStringList{QStringLiteral("@ada_lovelace blocked")});
     EXPECT_TRUE(Blocking::isBlocked(adaId, demo, *realm));
     EXPECT_FALSE(Blocking::isBlocked(adaId, ada, *realm));
 
@@ -350,18 +345,13 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     EXPECT_EQ(usersBefore - count(QStringLiteral("User")), statusesGone);
 
     // A refused block changes nothing and shows the red banner.
-    QStringList errors;
-    const nuvra::platform::NotificationToken failures =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(Announcements::kMessageKey).toString();
-            });
+    const testsupport::AnnouncedTexts errors;
     ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/blocks/create.json"), 500));
     completed = false;
     Blocking::block(QStringLiteral("1000000003"), QStringLiteral("grace_hopper"), Account::find(*realm, demo),
                     [&] { completed = true; });
     ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Cannot block @grace_hopper")});
+    EXPECT_EQ(errors.texts(), QStringList{QStringLiteral("Cannot block @grace_hopper")});
     EXPECT_FALSE(completed);
     EXPECT_FALSE(Blocking::isBlocked(QStringLiteral("1000000003"), demo, *realm));
     ASSERT_TRUE(service->clearFaults());
@@ -370,7 +360,7 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     write([&] { realm->add(BlockedUser::make(demo, adaId).object()); });
     Blocking::didUnblock(QStringLiteral("ada_lovelace"), adaId, demo, {});
     EXPECT_FALSE(Blocking::isBlocked(adaId, demo, *realm));
-    EXPECT_EQ(banners.last(), QStringLiteral("@ada_lovelace unblocked"));
+    EXPECT_EQ(banners.texts().last(), QStringLiteral("@ada_lovelace unblocked"));
 }
 
 TEST_F(ServiceTest, NoTokenOrSecretReachesTheStoreTheSettingsOrTheLog) {
@@ -439,12 +429,7 @@ TEST_F(ServiceTest, BlockingWithUnreadableTokensSendsNothing) {
     const auto demoCredentials = ServiceProcess::account(0);
     const std::shared_ptr<TwitterClient> before =
         TwitterClient::client({demo, demoCredentials.token, demoCredentials.tokenSecret});
-    QStringList errors;
-    const nuvra::platform::NotificationToken failures =
-        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-            Announcements::kErrorNotification, [&errors](const nuvra::platform::Notification& n) {
-                errors << n.userInfo.value(Announcements::kMessageKey).toString();
-            });
+    const testsupport::AnnouncedTexts errors;
 
     nuvra::platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());
     User grace = User::make();
@@ -452,11 +437,11 @@ TEST_F(ServiceTest, BlockingWithUnreadableTokensSendsNothing) {
     grace.setScreenName(QStringLiteral("grace_hopper"));
     Blocking::block(grace, Account::find(*realm, demo), {});
     Blocking::unblock(grace, Account::find(*realm, demo), {});
-    EXPECT_TRUE(waitFor([&] { return errors.size() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return errors.texts().size() == 2; }));
     nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::MemoryKeychainBackend>());
 
-    EXPECT_EQ(errors, (QStringList{QStringLiteral("Cannot block @grace_hopper"),
-                                   QStringLiteral("Cannot unblock @grace_hopper")}));
+    EXPECT_EQ(errors.texts(), (QStringList{QStringLiteral("Cannot block @grace_hopper"),
+                                           QStringLiteral("Cannot unblock @grace_hopper")}));
     EXPECT_EQ(requestsTo(QStringLiteral("/1.1/blocks/create.json")), 0);
     EXPECT_EQ(requestsTo(QStringLiteral("/1.1/blocks/destroy.json")), 0);
     EXPECT_EQ(TwitterClient::client({demo, demoCredentials.token, demoCredentials.tokenSecret}), before);

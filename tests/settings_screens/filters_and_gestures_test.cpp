@@ -1,7 +1,7 @@
 // The filters screen against the local service and a real store, and the swipe-gesture screen,
 // both driven by clicks and typing.
 #include "timelines/TimelinesFixture.h"
-#include "model/Announcements.h"
+#include "support/AnnouncedTexts.h"
 
 #include "app/DialogTheming.h"
 #include "app/EventAlertView.h"
@@ -184,14 +184,11 @@ TEST_F(FiltersTest, DeletingRowsRemovesFiltersAndUnmutesUsersOnTheService) {
     EXPECT_TRUE(service->requests().isEmpty()) << "words and applications are local";
 
     // A failing unmute shows an error and keeps the row.
-    std::vector<QString> errors;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        model::Announcements::kErrorNotification,
-        [&](const platform::Notification& n) { errors.push_back(n.userInfo.value("message").toString()); });
+    const testsupport::AnnouncedTexts errors;
     ASSERT_TRUE(service->setFault(kUnmutePath, 500, QString(), 1));
     clickDelete(table, {1, 1});
-    ASSERT_TRUE(waitFor([&] { return !errors.empty(); }));
-    EXPECT_TRUE(errors.front().contains(ServiceProcess::account(2).screenName));
+    ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+    EXPECT_TRUE(errors.texts().front().contains(ServiceProcess::account(2).screenName));
     EXPECT_EQ(screen_->rowTexts(1).size(), 2) << "the row stays";
 
     // Then it succeeds: the service unmutes that user and the row goes.

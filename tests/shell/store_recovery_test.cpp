@@ -7,14 +7,13 @@
 #include "shell/StoreRecovery.h"
 #include "model/Account.h"
 #include "model/Column.h"
-#include "model/Announcements.h"
 #include "model/Status.h"
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
-#include "platform/NotificationCenter.h"
 #include "settings/StoreClasses.h"
 #include "store/Realm.h"
+#include "support/AnnouncedTexts.h"
 #include "support/FaultyDisk.h"
 
 #include <QFile>
@@ -178,11 +177,7 @@ TEST(StoreFaultsWhileRunning, AFullDiskShowsOneBannerWhileWritesKeepFailing) {
                           return StoreRecoveryChoice::quit;
                       },
                       [] {}, [] {}});
-    QStringList banners;
-    platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        model::Announcements::kErrorNotification, [&](const platform::Notification& notification) {
-            banners << notification.userInfo.value(model::Announcements::kMessageKey).toString();
-        });
+    const testsupport::AnnouncedTexts banners;
     const store::RealmRef realm = model::openStore();
     ASSERT_NE(realm, nullptr);
     const auto write = [&](const QString& name) {
@@ -198,14 +193,14 @@ TEST(StoreFaultsWhileRunning, AFullDiskShowsOneBannerWhileWritesKeepFailing) {
     }
     EXPECT_TRUE(waitFor([&] { return !banners.isEmpty(); }, 5000));
     waitForQueuedWork(); // no second banner must come: one would be posted with the failures' notices
-    EXPECT_EQ(banners, QStringList{QStringLiteral("Cannot save: the disk is full")});
+    EXPECT_EQ(banners.texts(), QStringList{QStringLiteral("Cannot save: the disk is full")});
 
     faultydisk::set(faultydisk::Mode::healthy);
     EXPECT_TRUE(write(QStringLiteral("b")));
     faultydisk::set(faultydisk::Mode::full, folder);
     EXPECT_FALSE(write(QStringLiteral("c")));
     faultydisk::set(faultydisk::Mode::healthy);
-    EXPECT_TRUE(waitFor([&] { return banners.size() == 2; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return banners.texts().size() == 2; }, 5000));
     EXPECT_EQ(asked, 0) << "a full disk is no damaged store";
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("default.realm"))));
     stopWatchingStoreFaults();

@@ -1,22 +1,24 @@
 #pragma once
 
 // The texts of the banners announced while a recorder lives: the errors by default, or the
-// successes (model::Announcements), in the order they were posted, on any thread.
+// successes or another of model::Announcements with the key its text is under, in the order they
+// were posted, on any thread.
 #include "model/Announcements.h"
 #include "platform/NotificationCenter.h"
 
 #include <QMutex>
 #include <QStringList>
 
-namespace testsupport {
+namespace nuvra::testsupport {
 
 class AnnouncedTexts {
 public:
-    explicit AnnouncedTexts(const QString& name = nuvra::model::Announcements::kErrorNotification)
-        : token_(nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-              name, [this](const nuvra::platform::Notification& n) {
+    explicit AnnouncedTexts(const QString& name = model::Announcements::kErrorNotification,
+                            const QString& key = model::Announcements::kMessageKey)
+        : token_(platform::NotificationCenter::defaultCenter().addObserver(
+              name, [this, key](const platform::Notification& n) {
                   const QMutexLocker lock(&mutex_);
-                  texts_ << n.userInfo.value(nuvra::model::Announcements::kMessageKey).toString();
+                  texts_ << n.userInfo.value(key).toString();
               })) {}
 
     QStringList texts() const {
@@ -32,7 +34,7 @@ public:
 private:
     mutable QMutex mutex_;
     QStringList texts_;
-    nuvra::platform::NotificationToken token_;
+    platform::NotificationToken token_;
 };
 
-} // namespace testsupport
+} // namespace nuvra::testsupport

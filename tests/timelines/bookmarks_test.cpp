@@ -1,7 +1,7 @@
 #include "TimelinesFixture.h"
 
 #include "model/Announcements.h"
-#include "platform/NotificationCenter.h"
+#include "support/AnnouncedTexts.h"
 #include "timelines/BookmarkStore.h"
 #include "timelines/PageTitle.h"
 
@@ -148,16 +148,11 @@ protected:
 };
 
 TEST_F(Bookmarks, EachBookmarkOwnsItsCopy) {
-    int banners = 0;
-    auto token = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        model::Announcements::kSuccessNotification, [&](const nuvra::platform::Notification& n) {
-            EXPECT_EQ(n.userInfo.value(model::Announcements::kMessageKey).toString(), QStringLiteral("Bookmarked"));
-            ++banners;
-        });
+    const testsupport::AnnouncedTexts banners(model::Announcements::kSuccessNotification);
     const model::Status status = storedStatus();
     ASSERT_FALSE(bookmarks::addStatus(kDemo, status));
     ASSERT_FALSE(bookmarks::addStatus(kDemo, status));
-    EXPECT_EQ(banners, 2);
+    EXPECT_EQ(banners.texts(), QStringList(2, QStringLiteral("Bookmarked")));
     auto rows = bookmarks();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NE(rows[0].status().object(), status.object());
