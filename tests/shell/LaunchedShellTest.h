@@ -1,7 +1,8 @@
 #pragma once
 
 // A suite of tests on the application launched once, in-process, on a fresh home against the local
-// service; what the end-to-end tests look up in its windows and at the service.
+// service; what the end-to-end tests look up in its windows and at the service. A suite that
+// launches it for each case sets up only the home and the service (startService) and calls launch.
 #include "ShellFixture.h"
 
 #include "api/JSON.h"
@@ -17,10 +18,7 @@ namespace shelltest {
 class LaunchedShellTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        home = makeTemporaryHome();
-        service = new ServiceProcess();
-        if (service->isRunning())
-            pointClientAtService(*service);
+        startService();
         launch();
     }
     static void TearDownTestSuite() {
@@ -32,6 +30,12 @@ protected:
         home = nullptr;
     }
 
+    static void startService() {
+        home = makeTemporaryHome();
+        service = new ServiceProcess();
+        if (service->isRunning())
+            pointClientAtService(*service);
+    }
     static void launch() {
         nuvra::shell::ShellApplication::Options options;
         options.launch.pluginPath = pluginPath();

@@ -3,7 +3,7 @@
 // leaves every window as it was, and "Save draft" or "Discard" then quits; a tweet sent from a
 // composer whose main window was closed first reaches the service (or, refused, the drafts) before
 // the application ends with its last window, and so does one on its way at the Quit.
-#include "ShellFixture.h"
+#include "LaunchedShellTest.h"
 #include "model/Announcements.h"
 
 #include "app/EventAlertView.h"
@@ -35,19 +35,10 @@ namespace {
 
 const QString kDemoId = QStringLiteral("1000000001");
 
-class QuitTest : public ::testing::Test {
+class QuitTest : public shelltest::LaunchedShellTest {
 protected:
-    static void SetUpTestSuite() {
-        home = shelltest::makeTemporaryHome();
-        service = new ServiceProcess();
-        if (service->isRunning())
-            pointClientAtService(*service);
-    }
-    static void TearDownTestSuite() {
-        delete service;
-        delete home;
-    }
     // Each case ends with the application's end; the next one launches it again on the same home.
+    static void SetUpTestSuite() { startService(); }
     void SetUp() override {
         ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
         ASSERT_TRUE(service->clearFaults());
@@ -56,13 +47,6 @@ protected:
     }
     void TearDown() override { end(); }
 
-    static void launch() {
-        ShellApplication::Options options;
-        options.launch.pluginPath = shelltest::pluginPath();
-        options.instanceServerName = QDir(home->path()).filePath(QStringLiteral("runtime/nuvra-instance"));
-        shell = new ShellApplication(options);
-        launched = shell->launch();
-    }
     static void end() {
         waitForQueuedWork(); // not an outcome: the quit's posted work ends before the shell goes
         delete shell;
@@ -170,11 +154,6 @@ protected:
         }
         return found;
     }
-
-    static inline QTemporaryDir* home = nullptr;
-    static inline ServiceProcess* service = nullptr;
-    static inline ShellApplication* shell = nullptr;
-    static inline bool launched = false;
 };
 
 // Ctrl+Q with a composer holding text: "Save Draft?" comes with the main window and the composer
