@@ -1,5 +1,6 @@
 #include "api/ApiSettings.h"
 #include "api/TwitterClient.h"
+#include "support/EventLoopWaits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -95,29 +96,45 @@ TEST(TransportTls, UntrustedCertificateFailsTheRequest) {
 TEST(TransportTls, ASecureRequestCancelledBeforeItGoesOutNeverConnects) {
     if (!QSslSocket::supportsSsl())
         GTEST_SKIP() << "no TLS backend";
-    QTcpServer server;
-    bool connected = false;
-    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] { connected = true; });
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-
-    const ServiceOverTls service(server.serverPort());
+    // Two servers, each counting the connections it takes: one for the request cancelled, one for a
+    // request sent after it.
+    QTcpServer servers[2];
+    int connections[2] = {0, 0};
+    for (int i : {0, 1}) {
+        QObject::connect(&servers[i], &QTcpServer::pendingConnectionAvailable, [&servers, &connections, i] {
+            while (servers[i].nextPendingConnection())
+                ++connections[i];
+        });
+        ASSERT_TRUE(servers[i].listen(QHostAddress::LocalHost));
+    }
     auto client = std::make_shared<TwitterClient>(QStringLiteral("t"), QStringLiteral("s"));
+    const auto send = [&](TlsRequestOutcome& outcome) {
+        return client->sendJSONRequest(
+            QStringLiteral("statuses/show.json"), TwitterURL::api, HTTPMethodType::GET,
+            Parameters{{QStringLiteral("id"), QStringLiteral("1")}}, std::nullopt,
+            [&outcome](const JSON&, const HTTPResponse&) { outcome.succeeded = true; },
+            [&outcome](const RequestError& error) { outcome.failure = error; });
+    };
     TlsRequestOutcome outcome;
-    RequestTask task = client->sendJSONRequest(
-        QStringLiteral("statuses/show.json"), TwitterURL::api, HTTPMethodType::GET,
-        Parameters{{QStringLiteral("id"), QStringLiteral("1")}}, std::nullopt,
-        [&](const JSON&, const HTTPResponse&) { outcome.succeeded = true; },
-        [&](const RequestError& error) { outcome.failure = error; });
-    task.cancel();
-    outcome.wait();
-    // A connection made anyway would come within this: it comes from the network thread, with nothing
-    // before it to wait for.
-    QDeadlineTimer settle(200);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    {
+        const ServiceOverTls service(servers[0].serverPort());
+        RequestTask task = send(outcome);
+        task.cancel();
+        outcome.wait();
+    }
+    // Nothing must connect for it: once the request sent after it has connected, the cancelled one,
+    // sent first, would have too.
+    TlsRequestOutcome later;
+    {
+        const ServiceOverTls service(servers[1].serverPort());
+        RequestTask next = send(later);
+        ASSERT_TRUE(waitFor([&] { return connections[1] > 0; }, 30000));
+        next.cancel();
+        later.wait();
+    }
 
     EXPECT_FALSE(outcome.succeeded);
     ASSERT_TRUE(outcome.failure);
     EXPECT_TRUE(outcome.failure->isCancellation());
-    EXPECT_FALSE(connected);
+    EXPECT_EQ(connections[0], 0);
 }

@@ -16,6 +16,7 @@
 #include "kit/Popover.h"
 #include "kit/PopupTransitionDelegate.h"
 #include "model/AccountRows.h"
+#include "platform/BackgroundTasks.h"
 #include "platform/TweetTextParser.h"
 #include "support/QStringPrinter.h"
 
@@ -174,7 +175,9 @@ TEST_F(ComposerTest, ATextOverTheLimitIsNeverSentEvenWithAPicture) {
     EXPECT_FALSE(composer->tweetButton()->isEnabled());
     EXPECT_EQ(composer->charCounter()->text(), QStringLiteral("-10"));
     send();
-    settle(200); // not an outcome: a wrong post would go out after the picture's upload, a round trip later
+    // A post, once begun, holds its task until its end, which comes after the picture's upload.
+    ASSERT_TRUE(waitForPoolWork());
+    EXPECT_FALSE(platform::BackgroundTasks::runningNames().contains(QStringLiteral("tweet-task")));
     EXPECT_TRUE(requestsTo(kUpdatePath).isEmpty());
     EXPECT_TRUE(window_->isVisible());
 }

@@ -1,3 +1,4 @@
+#include "Finger.h"
 #include "kit/Motion.h"
 #include "kit/PagerView.h"
 #include "support/EventLoopWaits.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace nuvra::kit;
+using kittest::Finger;
 
 namespace {
 
@@ -59,13 +61,16 @@ struct PagerFixture : ::testing::Test {
         static QPointingDevice* device = QTest::createTouchDevice();
         return device;
     }
+    // Four quick moves; held still before the lift (the touches' own times say so) or lifted moving.
     void swipe(int fromX, int toX, bool rest) {
-        QTest::touchEvent(&pager, screen()).press(0, {fromX, 150});
-        for (int step = 1; step <= 4; ++step)
-            QTest::touchEvent(&pager, screen()).move(0, {fromX + (toX - fromX) * step / 4, 152});
-        if (rest) // a finger held still: these events carry the real time, so the rest has to pass
-            QTest::qWait(FlickMotion::kRestMs + 30);
-        QTest::touchEvent(&pager, screen()).release(0, {toX, 152});
+        Finger finger(&pager);
+        finger.press(QPointF(fromX, 150));
+        for (int step = 1; step <= 4; ++step) {
+            finger.pass(5);
+            finger.move(QPointF(fromX + (toX - fromX) * step / 4, 152));
+        }
+        finger.pass(rest ? FlickMotion::kRestMs + 30 : 5);
+        finger.release(QPointF(toX, 152));
     }
 
     Pages pages;

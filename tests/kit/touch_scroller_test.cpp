@@ -118,14 +118,15 @@ TEST(TouchScroller, AFingerDragsTheTableTheGridAndTheStripAlongTheirAxisAndATapI
         ASSERT_TRUE(view.scroller());
         EXPECT_EQ(view.scroller()->orientation(), view.sideways() ? Qt::Horizontal : Qt::Vertical);
 
-        // Past the slop the content follows the finger, from where it was then.
-        QTest::touchEvent(viewport, touchScreen()).press(0, view.at(250));
-        QTest::touchEvent(viewport, touchScreen()).move(0, view.at(240));
+        // Past the slop the content follows the finger, from where it was then; the touches' own
+        // times say it rested before the lift, so it does not glide.
+        const ulong t0 = 1'000'000;
+        touch(viewport, QEventPoint::State::Pressed, view.at(250), t0);
+        touch(viewport, QEventPoint::State::Updated, view.at(240), t0 + 10);
         EXPECT_TRUE(view.scroller()->isScrolling());
-        QTest::touchEvent(viewport, touchScreen()).move(0, view.at(100, 50));
+        touch(viewport, QEventPoint::State::Updated, view.at(100, 50), t0 + 20);
         EXPECT_EQ(view.offset(), 140);
-        QTest::qWait(FlickMotion::kRestMs + 30); // rested before the lift: no glide
-        QTest::touchEvent(viewport, touchScreen()).release(0, view.at(100, 50));
+        touch(viewport, QEventPoint::State::Released, view.at(100, 50), t0 + 20 + FlickMotion::kRestMs + 30);
         EXPECT_FALSE(view.scroller()->isGliding());
         EXPECT_EQ(view.offset(), 140);
 

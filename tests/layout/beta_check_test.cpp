@@ -7,8 +7,11 @@
 
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <algorithm>
 
 using namespace layouttest;
 using namespace nuvra::layout;
@@ -95,11 +98,18 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
         main.show(); // the first appearance checks at once
         ASSERT_TRUE(waitFor([&] { return server.requests == 1; })) << c.body.toStdString();
         EXPECT_TRUE(defaults.contains(QString(nuvra::platform::SettingsKeys::kBetaCheck)));
-        if (c.alert)
+        if (c.alert) {
             waitFor([&] { return main.betaAlert() != nullptr; }, 5000);
-        else
-            settle(300); // no alert must come: the answer is read after the server counts it, and a body that
-                         // asks nothing shows nothing, so a while to see none does
+        } else {
+            // No alert must come: the answer is read as its reply finishes, so by then none has.
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    const QList<QNetworkReply*> replies = main.findChildren<QNetworkReply*>();
+                    return std::all_of(replies.begin(), replies.end(),
+                                       [](const QNetworkReply* reply) { return reply->isFinished(); });
+                },
+                5000));
+        }
         ASSERT_EQ(main.betaAlert() != nullptr, c.alert) << c.body.toStdString();
         if (main.betaAlert()) {
             EXPECT_EQ(main.betaAlert()->windowTitle(), QStringLiteral("New Beta Available"));

@@ -33,11 +33,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace nuvra::app;
 
@@ -822,8 +825,16 @@ TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
     QTest::mouseClick(banner, Qt::LeftButton);
     ASSERT_TRUE(banner->isVisible()) << "it slides out first";
     layout->showEventAlertView(banner);
-    ASSERT_TRUE(waitFor(atRest, 5000));
-    settle(400); // nothing must move: past the end the overtaken slide would have had, which shows only in moves
+    // Nothing must move once it rests: no slide of it runs on, the overtaken one, whose end hides it,
+    // included.
+    const auto sliding = [&] {
+        const QList<QPropertyAnimation*> slides = banner->findChildren<QPropertyAnimation*>();
+        return std::any_of(slides.begin(), slides.end(), [](const QPropertyAnimation* slide) {
+            return slide->state() != QAbstractAnimation::Stopped;
+        });
+    };
+    ASSERT_TRUE(waitFor([&] { return atRest() && !sliding(); }, 5000));
+    ASSERT_TRUE(waitForQueuedWork());
     EXPECT_TRUE(atRest()) << "the overtaken slide did not hide it";
 
     // Asked to hide twice, it goes once and stays under the bottom edge.

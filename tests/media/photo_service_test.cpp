@@ -106,8 +106,9 @@ TEST_F(PhotoService, APostsPictureShowsInThePagerAndFailuresAreNeverRemembered) 
     std::function<void()> cancel =
         loader_->fetch(QUrl(QStringLiteral("instagram://abc")), [&](const QByteArray&, const QString&) { ++calls; });
     cancel();
-    // Nothing must arrive: a cancelled lookup leaves nothing to wait for, so a while to see no answer comes.
-    settle(300);
+    // Nothing must arrive: the same fetch asked after it is answered, and the cancelled one, asked
+    // first, would have been by then.
+    EXPECT_EQ(fetch(*loader_, QUrl(QStringLiteral("instagram://abc"))).calls, 1);
     EXPECT_EQ(calls, 0);
 }
 

@@ -162,6 +162,16 @@ protected:
         return n;
     }
 
+    // Sends a request of its own and waits for its answer: what was sent before it has reached the
+    // service by then. Where nothing must be sent, this is the point by which it would have been.
+    static void answerALaterRequest() {
+        bool answered = false;
+        serviceAccountClient(0)->fetchStatus(
+            QStringLiteral("1720000000000000000"), {}, std::nullopt,
+            [&](const JSON&, const HTTPResponse&) { answered = true; }, [&](const RequestError&) { answered = true; });
+        ASSERT_TRUE(waitFor([&] { return answered; }));
+    }
+
     void addListColumn(const QString& accountId) {
         TwitterList list = TwitterList::make();
         list.setId(kMathematics);
@@ -221,7 +231,10 @@ TEST_F(ServiceTest, SyncPagingEndsWhenTheServiceRepeatsACursor) {
     ASSERT_TRUE(waitFor([&] {
         return std::all_of(paged.begin(), paged.end(), [&](const QString& path) { return requestsTo(path) >= 2; });
     }));
-    waitFor([] { return false; }, 300); // nothing more must be sent: a while to see no further page is asked for
+    // Nothing more must be sent: the pages' answers are in once a later request's is, and a page they
+    // asked for would have reached the service before the answer to one after that.
+    answerALaterRequest();
+    answerALaterRequest();
     for (const QString& path : paged)
         EXPECT_EQ(requestsTo(path), 2) << path.toStdString() << ": the first page, and the one its cursor named";
 }
@@ -274,13 +287,14 @@ TEST_F(ServiceTest, SyncFillsTheAccountsDataFromEveryPageAndRestsForAnHour) {
         ASSERT_TRUE(service->clearRequests());
         clock.setNow(account.lastSyncedAt()->addSecs(std::chrono::duration_cast<std::chrono::seconds>(offset).count()));
         AccountSync::sync(demo);
-        waitFor([] { return false; }, 300); // nothing must be sent: a while to see no request goes
-        EXPECT_EQ(service->requests().size(), 0);
+        answerALaterRequest(); // nothing must be sent: a request of the sync would come before it
+        EXPECT_EQ(service->requests().size(), 1) << "the later request alone";
     }
     // An unknown account sends nothing either.
+    ASSERT_TRUE(service->clearRequests());
     AccountSync::sync(QStringLiteral("999"));
-    waitFor([] { return false; }, 200); // nothing must be sent: a while to see no request goes
-    EXPECT_EQ(service->requests().size(), 0);
+    answerALaterRequest();
+    EXPECT_EQ(service->requests().size(), 1) << "the later request alone";
 
     // After the hour, or with a per-account row missing, the sync runs again; called again at once,
     // while its time is still on the way to the store, it sends nothing more.

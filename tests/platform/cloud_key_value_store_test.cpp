@@ -55,8 +55,11 @@ TEST_F(CloudKeyValueStoreTest, OwnWritesPersistAndAnnounceNothing) {
     EXPECT_FALSE(store.stringValue(QStringLiteral("42-timeline")).has_value()); // kinds are kept
     EXPECT_FALSE(store.dataValue(QStringLiteral("missing")).has_value());
 
-    waitFor([] { return false; }, 200); // nothing must be announced: a while to give the watcher its chance
-    EXPECT_TRUE(announced.changes().isEmpty());
+    // Nothing must be announced of them: an outside write after them is, and it names its own key alone.
+    writeFromElsewhere(
+        {{"42-timeline", QByteArray(R"({"id":"123"})")}, {"name", QStringLiteral("text")}, {"theirs", 1}});
+    ASSERT_TRUE(waitFor([&] { return !announced.changes().isEmpty(); }));
+    EXPECT_EQ(announced.changes(), QList<QStringList>{QStringList{"theirs"}});
 
     CloudKeyValueStore reopened(path(), &center_);
     EXPECT_EQ(reopened.dataValue(QStringLiteral("42-timeline")), QByteArray(R"({"id":"123"})"));

@@ -162,8 +162,7 @@ TEST(DispatchQueue, HeldDeferredWorkStartsAtTheReleaseInOrderWhileUserWorkRuns) 
     std::atomic<bool> userRan{false};
     DispatchQueue::global(QualityOfService::UserInitiated).async([&] { userRan = true; });
     ASSERT_TRUE(waitFor([&] { return userRan.load(); }));
-    std::this_thread::sleep_for(50ms);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForPoolWork()); // held work would have run by now, had it gone to the pools
     EXPECT_EQ(journal.entries(), QStringList()) << "nothing held ran before the release";
 
     releaseDeferredPoolWork();

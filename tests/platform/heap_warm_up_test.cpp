@@ -44,6 +44,8 @@ TEST(HeapWarmUp, TheLaunchsAllocationsFindTheirPagesMappedAndTheUnusedOnesGoBack
     keepHeapTopsSmall();
     const std::size_t before = residentBytes();
     warmHeapForLaunch(16 * kMiB);
+    // A poll of the state the faulting thread reaches, which tells of no event to wait on; without Qt,
+    // whose event loop would allocate on the heap being measured.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (residentBytes() < before + 15 * kMiB && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -188,8 +188,7 @@ TEST(NotificationCenter, QueuedObserversGetTheirCallsOnTheirQueueUnlessRemovedFi
     EXPECT_TRUE(onMain);
 
     center.post(QStringLiteral("TwitterAuthCallbackNotification"), nullptr, {{"url", "nuvra-auth://two"}});
-    token.reset(); // before the main queue gets to it
-    // Nothing must arrive: a while to see the queued call is dropped.
-    waitFor([] { return false; }, 50);
+    token.reset();                   // before the main queue gets to it
+    ASSERT_TRUE(waitForMainQueue()); // the queued call, dropped, would have come before this
     EXPECT_EQ(seen, QStringList{"nuvra-auth://one"});
 }

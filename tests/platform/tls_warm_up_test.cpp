@@ -14,7 +14,7 @@ TEST(TlsWarmUp, AHeldLoadStartsOnlyWhenLetGoAndItsWaitingWorkRunsAfterIt) {
     warmUpTls();
     bool ran = false;
     afterTlsWarmUp([&] { ran = true; });
-    settle(100); // nothing must start: a while to see it waits
+    ASSERT_TRUE(waitForPoolWork()); // a load that did not wait would have run and told its work by now
     EXPECT_FALSE(tlsWarmUpStarted());
     EXPECT_FALSE(tlsWarmedUp());
     EXPECT_FALSE(ran);

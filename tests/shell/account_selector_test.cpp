@@ -157,7 +157,7 @@ TEST_F(AccountSelectorTest, TheWindowsAccountIsMarkedAndTheKeysStartOnIt) {
         QPointer<QWidget> popover = scene->window()->findChild<nuvra::kit::Popover*>();
         QTest::keyClick(rows[current], Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return popover.isNull() || !popover->isVisible(); }, 5000));
-        settle(100); // not an outcome: a switch the key set off would have begun by now
+        ASSERT_TRUE(waitForQueuedWork()); // the choice runs queued once the panel has gone: a switch would have begun
         EXPECT_EQ(scene->accountId(), accounts[current].id()) << "Return switched away from the window's account";
     }
 }

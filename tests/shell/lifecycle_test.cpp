@@ -257,10 +257,14 @@ TEST_F(LifecycleTest, ASecondLaunchsShortcutItemOpensTheComposerOrASearchColumn)
     // Types the launch does not register, and anything that is not a plain name, do nothing.
     activate(scene->window());
     const int before = int(shell->sessions().scenes().size());
+    const qsizetype composers = scenesOfType(ActivityTypes::kCompose).size();
     ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {},
                                                          {QStringLiteral("DeleteEverything"), QStringLiteral("../x")}));
-    settle(300); // nothing must open: the items come through the instance's socket, so a while to see none opens
-    EXPECT_EQ(int(shell->sessions().scenes().size()), before);
+    // Then one it registers, through the same socket: once its composer is open, the items sent
+    // before it have been read, and nothing else opened.
+    ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {}, {QStringLiteral("TweetAction")}));
+    ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::kCompose).size() == composers + 1; }, 5000));
+    EXPECT_EQ(int(shell->sessions().scenes().size()), before + 1);
 }
 
 TEST_F(LifecycleTest, OnlyTheLastItemChosenWhileInactiveIsHandledOnActivation) {

@@ -343,7 +343,7 @@ public:
         // One at a time, innermost first; a closed dialog may open another (a discard question).
         for (int quiet = 0, i = 0; quiet < 3 && i < 40; ++i) {
             quiet = dismissLingering(0) ? 0 : quiet + 1;
-            settle(50);
+            settle(50); // not an outcome: a user's pause between looks, in which a closing sheet ends its slide
         }
         // A toggle sent by the last events may still be on its way back (a slow answer the service
         // logged as done): every request sent so far is answered or has failed within the timeout.

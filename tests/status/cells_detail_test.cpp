@@ -5,6 +5,7 @@
 #include "status/StatusReplyTableViewCell.h"
 #include "status/TapRecognizer.h"
 #include "status/TimestampLabel.h"
+#include "support/EventLoopWaits.h"
 
 #include <QAccessible>
 #include <gtest/gtest.h>
@@ -225,7 +226,12 @@ TEST(FocusedCell, EveryActionReachesTheDelegate) {
     QTest::mousePress(cell.likeButton()->button(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     ASSERT_TRUE(waitUntil([&] { return !recorder.lines.isEmpty(); }));
     EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("likeFrom")});
-    QTest::qWait(LongPressRecognizer::kInterval + 100); // held on: nothing more must come, a while to see it
+    // Held on, nothing more must come: the press is recognised and no timer is left to recognise it again.
+    const auto* held = cell.likeButton()->button()->findChild<LongPressRecognizer*>();
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->hasFired());
+    EXPECT_FALSE(held->isPressing());
+    ASSERT_TRUE(waitForQueuedWork());
     QTest::mouseRelease(cell.likeButton()->button(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("likeFrom")});
     EXPECT_EQ(recorder.anchor, cell.likeButton());

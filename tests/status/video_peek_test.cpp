@@ -107,10 +107,18 @@ TEST_F(VideoPeek, TheFirstPeekLoadsTheModuleFromThePluginFolderAndPlaysInALoop) 
     player->load(QUrl::fromLocalFile(fetched->path()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames > 15; }, 5000)) << frames << " frames";
     player->pause();
-    QTest::qWait(200); // frames already on their way from the player's threads still land
+    // Nothing must arrive while paused: the same file played by a second player is the measure. By
+    // its first frames, those already on their way from the paused one's threads have landed; while
+    // it sends ten more, the paused one sends none.
+    int playing = 0;
+    auto measure = videoModule()->makePlayer(true, [&](const QImage& frame) { playing += !frame.isNull(); });
+    measure->load(QUrl::fromLocalFile(fetched->path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playing >= 3; }, 5000)) << playing << " frames";
     const int paused = frames;
-    QTest::qWait(300); // nothing must arrive: several frames' time, as a playing video would send them
+    const int measured = playing;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playing >= measured + 10; }, 5000)) << playing << " frames";
     EXPECT_EQ(frames, paused) << "no frames while paused";
+    measure.reset();
     player.reset();
 }
 

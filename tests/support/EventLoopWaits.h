@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/DispatchQueue.h"
+#include "platform/ThreadPools.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -43,6 +45,18 @@ inline bool waitForQueuedWork(int ms = 60000) {
     const bool reached = waitForMainQueue(ms) && waitFor([&] { return *posted && *timed; }, ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return reached;
+}
+
+// Waits until the pools of every class of service have no work running or queued, and then for
+// what that work queued on the main thread. Where something must not happen and would run on a
+// pool if it were going to, this is the point by which it would have.
+inline bool waitForPoolWork(int ms = 60000) {
+    using nuvra::platform::QualityOfService;
+    for (const QualityOfService qos : {QualityOfService::UserInitiated, QualityOfService::Default,
+                                       QualityOfService::Utility, QualityOfService::Background})
+        if (!waitFor([qos] { return nuvra::platform::threadPool(qos).waitForDone(0); }, ms))
+            return false;
+    return waitForQueuedWork(ms);
 }
 
 // Lets queued work run for a fixed while. Not for a test's outcome: where something must not happen,
