@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace nuvra::app;
 
 namespace {
@@ -71,10 +73,14 @@ TEST(FirstFrame, AWindowThePlatformNeverExposesStillGetsItsWorkAndAWindowGoneDro
 
     auto* gone = new QWidget;
     bool dropped = true;
-    runAfterFirstFrame(gone, [&] { dropped = false; });
+    const auto held = std::make_shared<bool>(true); // by the work alone
+    runAfterFirstFrame(gone, [&dropped, held] { dropped = false; });
     gone->show();
     delete gone;
-    settle(2500); // nothing must run, even past the longest wait for a frame (2 s)
+    // Nothing must run, even past the longest wait for a frame: the work went with the window, so
+    // nothing is left that could run it.
+    EXPECT_EQ(held.use_count(), 1);
+    ASSERT_TRUE(waitForQueuedWork());
     EXPECT_TRUE(dropped);
 }
 
