@@ -393,9 +393,15 @@ TEST_F(PeoplePicker, OpensWithTheFollowedUsersAndSearchesAsTheUserTypes) {
     QObject::connect(picker, &UserPickerViewController::usersChanged, picker, [&] { ++changes; });
     QTest::keyClicks(picker->searchBar()->lineEdit(), QStringLiteral("ada"));
     ASSERT_TRUE(waitFor([&] { return changes >= 1; }));
-    // Not an outcome: lets a reply that should have been cancelled arrive if it were not; the service holds
-    // it 400 ms, and a cancelled request leaves no trace to wait for.
-    settle(600);
+    // No reply cancelled must come: the service holds those 400 ms, and a request sent after them
+    // and held as long is answered after they would have been.
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/statuses/show.json"}, {"delayMs", 400}, {"count", 1}}));
+    bool answered = false;
+    serviceAccountClient(0)->fetchStatus(
+        QStringLiteral("1720000000000000000"), {}, std::nullopt,
+        [&](const api::JSON&, const api::HTTPResponse&) { answered = true; },
+        [&](const api::RequestError&) { answered = true; });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
     EXPECT_EQ(changes, 1);
     int adaRow = -1;
     for (size_t i = 0; i < picker->users().size(); ++i)
