@@ -93,7 +93,10 @@ TEST_F(WebPageCard, FetchesOnlyWebAddressesAndStopsWhenClosed) {
     EXPECT_FALSE(card->addressLabel()->text().contains(QStringLiteral("hunter2")));
     ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/pages/slow.html")) == 1; }, 10000));
     card.reset(); // closed before the page answers: the answer must find nothing to touch
-    settle(1700); // not an outcome: the slow page's answer is due by now
+    // The same page asked for again is answered after the first one's answer was due.
+    WebPagePeekController again(page(QStringLiteral("slow.html")));
+    ASSERT_TRUE(waitFor([&] { return again.state() != State::loading; }, 10000));
+    EXPECT_EQ(again.state(), State::loaded);
 }
 
 } // namespace

@@ -203,9 +203,15 @@ TEST_F(StatusTogglesTest, TheNewestToggleDecidesWhateverOrderTheAnswersComeIn) {
             shown, demoAccount(), [&](bool, const std::optional<model::Status>&) { unlikeDone = true; },
             [&](const api::RequestError&) { unlikeDone = true; });
         ASSERT_TRUE(waitFor([&] { return unlikeDone; }));
-        // The like's answer comes after the unlike's: it changes nothing and calls no one, so there is
-        // no event to wait for, only its due time (the service holds it 1.2 s).
-        settle(1800);
+        // The like's answer comes after the unlike's: it changes nothing and calls no one. The service
+        // holds it 1.2 s, and a request sent after it and held as long is answered after it.
+        ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/statuses/show.json"), 0, QString(), 1, 1200));
+        bool answered = false;
+        serviceAccountClient(0)->fetchStatus(
+            id, {}, std::nullopt, [&](const api::JSON&, const api::HTTPResponse&) { answered = true; },
+            [&](const api::RequestError&) { answered = true; });
+        ASSERT_TRUE(waitFor([&] { return answered; }));
+        ASSERT_TRUE(waitForPoolWork());
         for (const model::Status& copy : storedCopies(id))
             EXPECT_EQ(copy.likedByMe(), c.likedAfter);
         EXPECT_EQ(shown.likedByMe(), c.likedAfter);
