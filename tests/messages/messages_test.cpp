@@ -1,5 +1,6 @@
 // The conversation list and the people picker against the local service, driven by real input.
 #include "MessagesFixture.h"
+#include "support/LaterAnswer.h"
 #include "support/QuietScreenRoutes.h"
 #include "support/RowHeights.h"
 #include "support/RowPixels.h"
@@ -396,12 +397,7 @@ TEST_F(PeoplePicker, OpensWithTheFollowedUsersAndSearchesAsTheUserTypes) {
     // No reply cancelled must come: the service holds those 400 ms, and a request sent after them
     // and held as long is answered after they would have been.
     ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/statuses/show.json"}, {"delayMs", 400}, {"count", 1}}));
-    bool answered = false;
-    serviceAccountClient(0)->fetchStatus(
-        QStringLiteral("1720000000000000000"), {}, std::nullopt,
-        [&](const api::JSON&, const api::HTTPResponse&) { answered = true; },
-        [&](const api::RequestError&) { answered = true; });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
+    ASSERT_TRUE(waitForALaterRequestsAnswer());
     EXPECT_EQ(changes, 1);
     int adaRow = -1;
     for (size_t i = 0; i < picker->users().size(); ++i)

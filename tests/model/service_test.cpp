@@ -15,6 +15,7 @@
 #include "platform/SecretServiceKeychainBackend.h"
 #include "platform/UserDefaults.h"
 #include "support/AnnouncedTexts.h"
+#include "support/LaterAnswer.h"
 #include "support/ServiceClientSetup.h"
 
 #include <QDirIterator>
@@ -162,16 +163,6 @@ protected:
         return n;
     }
 
-    // Sends a request of its own and waits for its answer: what was sent before it has reached the
-    // service by then. Where nothing must be sent, this is the point by which it would have been.
-    static void answerALaterRequest() {
-        bool answered = false;
-        serviceAccountClient(0)->fetchStatus(
-            QStringLiteral("1720000000000000000"), {}, std::nullopt,
-            [&](const JSON&, const HTTPResponse&) { answered = true; }, [&](const RequestError&) { answered = true; });
-        ASSERT_TRUE(waitFor([&] { return answered; }));
-    }
-
     void addListColumn(const QString& accountId) {
         TwitterList list = TwitterList::make();
         list.setId(kMathematics);
@@ -233,8 +224,8 @@ TEST_F(ServiceTest, SyncPagingEndsWhenTheServiceRepeatsACursor) {
     }));
     // Nothing more must be sent: the pages' answers are in once a later request's is, and a page they
     // asked for would have reached the service before the answer to one after that.
-    answerALaterRequest();
-    answerALaterRequest();
+    ASSERT_TRUE(waitForALaterRequestsAnswer());
+    ASSERT_TRUE(waitForALaterRequestsAnswer());
     for (const QString& path : paged)
         EXPECT_EQ(requestsTo(path), 2) << path.toStdString() << ": the first page, and the one its cursor named";
 }
@@ -287,13 +278,13 @@ TEST_F(ServiceTest, SyncFillsTheAccountsDataFromEveryPageAndRestsForAnHour) {
         ASSERT_TRUE(service->clearRequests());
         clock.setNow(account.lastSyncedAt()->addSecs(std::chrono::duration_cast<std::chrono::seconds>(offset).count()));
         AccountSync::sync(demo);
-        answerALaterRequest(); // nothing must be sent: a request of the sync would come before it
+        ASSERT_TRUE(waitForALaterRequestsAnswer()); // nothing must be sent: the sync's would come before
         EXPECT_EQ(service->requests().size(), 1) << "the later request alone";
     }
     // An unknown account sends nothing either.
     ASSERT_TRUE(service->clearRequests());
     AccountSync::sync(QStringLiteral("999"));
-    answerALaterRequest();
+    ASSERT_TRUE(waitForALaterRequestsAnswer());
     EXPECT_EQ(service->requests().size(), 1) << "the later request alone";
 
     // After the hour, or with a per-account row missing, the sync runs again; called again at once,

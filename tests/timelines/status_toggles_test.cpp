@@ -6,6 +6,7 @@
 #include "timelines/StatusToggles.h"
 #include "timelines/TimelineUpdaters.h"
 #include "timelines/TimelineWrite.h"
+#include "support/LaterAnswer.h"
 
 #include <QThread>
 
@@ -206,11 +207,7 @@ TEST_F(StatusTogglesTest, TheNewestToggleDecidesWhateverOrderTheAnswersComeIn) {
         // The like's answer comes after the unlike's: it changes nothing and calls no one. The service
         // holds it 1.2 s, and a request sent after it and held as long is answered after it.
         ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/statuses/show.json"), 0, QString(), 1, 1200));
-        bool answered = false;
-        serviceAccountClient(0)->fetchStatus(
-            id, {}, std::nullopt, [&](const api::JSON&, const api::HTTPResponse&) { answered = true; },
-            [&](const api::RequestError&) { answered = true; });
-        ASSERT_TRUE(waitFor([&] { return answered; }));
+        ASSERT_TRUE(waitForALaterRequestsAnswer());
         ASSERT_TRUE(waitForPoolWork());
         for (const model::Status& copy : storedCopies(id))
             EXPECT_EQ(copy.likedByMe(), c.likedAfter);
