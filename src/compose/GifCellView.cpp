@@ -5,13 +5,12 @@
 #include "compose/GifPreviewCache.h"
 #include "compose/VideoTools.h"
 #include "kit/ImageView.h"
+#include "platform/HttpFetch.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
 #include "platform/ReplyDeadline.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,8 +22,8 @@ constexpr qreal kCornerRadius = 4;
 
 } // namespace
 
-GifCellView::GifCellView(const Gif& gif, QNetworkAccessManager* network, QWidget* parent)
-    : QPushButton(parent), gif_(gif), network_(network), picture_(new kit::ImageView(this)) {
+GifCellView::GifCellView(const Gif& gif, QWidget* parent)
+    : QPushButton(parent), gif_(gif), picture_(new kit::ImageView(this)) {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -37,10 +36,7 @@ GifCellView::GifCellView(const Gif& gif, QNetworkAccessManager* network, QWidget
 // The stream goes first. A download under way ends without a word.
 GifCellView::~GifCellView() {
     releaseStream();
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-    }
+    delete fetch_.data();
 }
 
 bool GifCellView::isPlaying() const {
@@ -65,25 +61,23 @@ void GifCellView::setDisplayed(bool displayed) {
 }
 
 void GifCellView::fetchPreview() {
-    if (reply_)
+    if (fetch_)
         return; // under way: it plays when it comes, if the tile is still displayed
     if (!platform::isAllowedNetworkAddress(gif_.previewUrl)) {
         fail();
         return;
     }
-    QNetworkRequest request(gif_.previewUrl);
-    request.setTransferTimeout(60000);
-    QNetworkReply* reply = platform::getFollowingPolicy(*network_, request);
-    platform::endAtDeadline(reply);
-    reply_ = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > kMaxPreviewBytes || total > kMaxPreviewBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        reply_ = nullptr;
-        const QByteArray data = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    platform::HttpFetch::Options options;
+    options.bounds.maxBodyBytes = kMaxPreviewBytes;
+    options.bounds.deadlineMs = int(platform::kMediaDeadline.count());
+    auto* fetch = new platform::HttpFetch(gif_.previewUrl, options, this);
+    fetch_ = fetch;
+    fetch->start([this, fetch] {
+        fetch->deleteLater();
+        fetch_ = nullptr;
+        const int status = fetch->statusCode();
+        const bool fetched = fetch->failure() == platform::HttpFetch::Failure::none && status >= 200 && status < 300;
+        const QByteArray data = fetched ? fetch->takeBody() : QByteArray();
         // An MPEG-4 file opens with its "ftyp" box.
         const std::optional<QString> file =
             data.mid(4, 4) == "ftyp" ? gifPreviewCache().insert(gif_.previewUrl, data) : std::nullopt;

@@ -8,11 +8,12 @@
 #include <QPushButton>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace nuvra::kit {
 class ImageView;
+}
+
+namespace nuvra::platform {
+class HttpFetch;
 }
 
 namespace nuvra::compose {
@@ -35,8 +36,7 @@ public:
     // Largest preview fetched; a larger one is left and the picture stays.
     static constexpr qint64 kMaxPreviewBytes = 8 * 1024 * 1024;
 
-    // The preview is fetched through network, which must outlive the tile.
-    GifCellView(const Gif& gif, QNetworkAccessManager* network, QWidget* parent = nullptr);
+    explicit GifCellView(const Gif& gif, QWidget* parent = nullptr);
     ~GifCellView() override;
 
     const Gif& gif() const { return gif_; }
@@ -73,9 +73,8 @@ private:
     void takeNewestFrame();
 
     Gif gif_;
-    QNetworkAccessManager* network_;
     kit::ImageView* picture_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<platform::HttpFetch> fetch_;
     std::unique_ptr<FrameStream> stream_;
     std::shared_ptr<Run> run_; // this stream's hand-over; none while stopped
     QImage frame_;

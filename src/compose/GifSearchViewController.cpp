@@ -9,11 +9,11 @@
 #include "kit/ScrollIndicatorStyle.h"
 #include "kit/SearchBar.h"
 #include "kit/FocusRing.h"
+#include "platform/HttpFetch.h"
 #include "platform/NetworkAddressPolicy.h"
+#include "platform/ReplyDeadline.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +26,8 @@ namespace nuvra::compose {
 
 namespace {
 constexpr int kInset = 8;
+// The largest answer of the GIF service read: a page of results is a few tens of kilobytes.
+constexpr qint64 kMaxSearchReplyBytes = 4LL * 1024 * 1024;
 
 // The pickers open now: the copies of the previews go with the last.
 int& openPickers() {
@@ -37,7 +39,6 @@ int& openPickers() {
 GifSearchViewController::GifSearchViewController(QWidget* parent)
     : QWidget(parent),
       settings_(GifSearchSettings::current()),
-      network_(new QNetworkAccessManager(this)),
       searchBar_(new kit::SearchBar(this)),
       closeButton_(new QPushButton(tr("Close"), this)),
       attribution_(new QLabel(this)),
@@ -91,8 +92,8 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
 }
 
 GifSearchViewController::~GifSearchViewController() {
-    if (reply_)
-        reply_->abort();
+    if (fetch_)
+        fetch_->abort();
     // The tiles stop and let their downloads go before the copies are deleted.
     qDeleteAll(cells_);
     cells_.clear();
@@ -105,7 +106,7 @@ bool GifSearchViewController::isAvailable() {
 }
 
 bool GifSearchViewController::isLoading() const {
-    return reply_ != nullptr;
+    return fetch_ != nullptr;
 }
 
 void GifSearchViewController::search(const QString& query) {
@@ -114,25 +115,28 @@ void GifSearchViewController::search(const QString& query) {
 }
 
 void GifSearchViewController::request(const QUrl& url) {
-    if (reply_) {
-        QNetworkReply* old = reply_;
-        reply_ = nullptr;
+    if (fetch_) {
+        platform::HttpFetch* old = fetch_;
+        fetch_ = nullptr;
         old->abort();
     }
     if (!platform::isAllowedNetworkAddress(url))
         return;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(30000);
-    QNetworkReply* reply = platform::getFollowingPolicy(*network_, request);
-    reply_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply != reply_)
+    platform::HttpFetch::Options options;
+    options.bounds.maxBodyBytes = kMaxSearchReplyBytes;
+    options.bounds.idleTimeoutMs = 30000;
+    options.bounds.deadlineMs = int(platform::kMediaDeadline.count());
+    auto* fetch = new platform::HttpFetch(url, options, this);
+    fetch_ = fetch;
+    fetch->start([this, fetch] {
+        fetch->deleteLater();
+        if (fetch != fetch_)
             return; // a later search replaced it
-        reply_ = nullptr;
-        if (reply->error() != QNetworkReply::NoError)
+        fetch_ = nullptr;
+        const int status = fetch->statusCode();
+        if (fetch->failure() != platform::HttpFetch::Failure::none || status < 200 || status >= 300)
             return;
-        if (const std::optional<QList<Gif>> gifs = parseGifReply(reply->readAll()))
+        if (const std::optional<QList<Gif>> gifs = parseGifReply(fetch->takeBody()))
             showGifs(*gifs);
     });
 }
@@ -142,7 +146,7 @@ void GifSearchViewController::showGifs(const QList<Gif>& gifs) {
     qDeleteAll(cells_);
     cells_.clear();
     for (int i = 0; i < gifs.size(); ++i) {
-        auto* cell = new GifCellView(gifs[i], network_, grid_);
+        auto* cell = new GifCellView(gifs[i], grid_);
         cell->setAccessibleName(tr("GIF %1").arg(i + 1));
         connect(cell, &QPushButton::clicked, this, [this, i] { pick(i); });
         cell->show();
@@ -209,8 +213,8 @@ void GifSearchViewController::pick(int index) {
 }
 
 void GifSearchViewController::close() {
-    if (reply_)
-        reply_->abort();
+    if (fetch_)
+        fetch_->abort();
     if (QWidget* w = window(); w && w != this)
         w->close();
 }

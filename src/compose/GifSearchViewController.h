@@ -10,13 +10,15 @@
 #include <functional>
 
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPushButton;
 class QScrollArea;
 
 namespace nuvra::kit {
 class SearchBar;
+}
+
+namespace nuvra::platform {
+class HttpFetch;
 }
 
 namespace nuvra::compose {
@@ -69,8 +71,7 @@ private:
     void updateDisplayedCells();
 
     GifSearchSettings settings_;
-    QNetworkAccessManager* network_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<platform::HttpFetch> fetch_;
     QList<Gif> gifs_;
     QList<GifCellView*> cells_;
     kit::SearchBar* searchBar_;

@@ -1,16 +1,11 @@
 #include "kit/FileDownload.h"
 
-#include "kit/ImageLoader.h"
-#include "platform/Guarded.h"
+#include "platform/HttpFetch.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
-#include "platform/TlsWarmUp.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStorageInfo>
 #include <QTimer>
 
@@ -18,9 +13,6 @@ namespace nuvra::kit {
 
 namespace {
 
-// What the network layer holds for the reply before this takes it: the bound on what a download
-// keeps in memory, whatever comes.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
 // How often, in bytes written, the free space of the disk is looked at again.
 constexpr qint64 kSpaceCheckBytes = 4 * 1024 * 1024;
 
@@ -55,46 +47,32 @@ void FileDownload::start() {
         QTimer::singleShot(0, this, [this, why] { fail(tr("It could not be written to the disk: %1").arg(why)); });
         return;
     }
-    // A secure request made before Qt's TLS backend is loaded would load it here, on the main thread.
-    if (url_.scheme() == QLatin1String("https") && !platform::tlsWarmedUp())
-        platform::afterTlsWarmUp(platform::guarded(this, [this] { send(); }));
-    else
-        send();
+    send();
 }
 
 void FileDownload::send() {
     if (done_)
         return;
-    QNetworkRequest request(url_);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(limits_.stallTimeoutMs);
-    // The length announced is then the length of the bytes taken: a compressed body would pass it.
-    request.setRawHeader("Accept-Encoding", "identity");
-    QNetworkReply* reply = platform::getFollowingPolicy(ImageLoader::shared().network(), request);
-    reply->setReadBufferSize(kReadBufferBytes);
-    reply_ = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, &FileDownload::takeHeaders);
-    connect(reply, &QNetworkReply::readyRead, this, &FileDownload::takeBytes);
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64 total) { emit progress(received, total); });
-    connect(reply, &QNetworkReply::finished, this, &FileDownload::replyFinished);
+    platform::HttpFetch::Options options;
+    options.bounds.maxBodyBytes = limits_.maxBytes;
+    options.bounds.idleTimeoutMs = limits_.stallTimeoutMs;
+    auto* fetch = new platform::HttpFetch(url_, options, this);
+    fetch_ = fetch;
+    fetch->setHeadHandler([this] { takeHeaders(); });
+    fetch->setBodyReceiver([this](QByteArrayView bytes) { return takeBytes(bytes); });
+    fetch->start([this] { fetchFinished(); });
 }
 
+// The answer's head: one that is no success fails here, before its body.
 void FileDownload::takeHeaders() {
-    if (!reply_ || done_)
+    if (!fetch_ || done_)
         return;
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A redirect's own headers come too; its hop is checked where it is followed.
-    if (status >= 300 && status < 400)
-        return;
-    if (status != 0 && (status < 200 || status >= 300)) {
+    const int status = fetch_->statusCode();
+    if (status < 200 || status >= 300) {
         fail(tr("The server answered %1.").arg(status));
         return;
     }
-    bool known = false;
-    const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    announced_ = known ? length : -1;
+    announced_ = fetch_->contentLength().value_or(-1);
     if (announced_ > limits_.maxBytes) {
         fail(tr("It is larger than %1 MB.").arg(megabytes(limits_.maxBytes)));
         return;
@@ -111,67 +89,65 @@ bool FileDownload::keepsFreeSpace(qint64 toCome) const {
     return disk.bytesAvailable() - toCome >= limits_.diskMarginBytes;
 }
 
-void FileDownload::takeBytes() {
-    if (!reply_ || done_)
-        return;
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status >= 300) {
-        // An error page, or a redirect's body: never written.
-        reply_->read(reply_->bytesAvailable());
-        return;
-    }
-    const QByteArray bytes = reply_->read(reply_->bytesAvailable());
+bool FileDownload::takeBytes(QByteArrayView bytes) {
+    if (!fetch_ || done_)
+        return false;
     received_ += bytes.size();
     if (received_ > limits_.maxBytes) {
         fail(tr("It is larger than %1 MB.").arg(megabytes(limits_.maxBytes)));
-        return;
-    }
-    if (announced_ >= 0 && received_ > announced_) {
-        fail(tr("It is longer than the server announced."));
-        return;
+        return false;
     }
     if (received_ >= nextSpaceCheck_) {
         nextSpaceCheck_ = received_ + kSpaceCheckBytes;
         if (!keepsFreeSpace(announced_ > 0 ? announced_ - received_ : kSpaceCheckBytes)) {
             fail(tr("There is not enough free space on the disk for it."));
-            return;
+            return false;
         }
     }
-    if (partial_->write(bytes) != bytes.size())
+    if (partial_->write(bytes.data(), bytes.size()) != bytes.size()) {
         fail(tr("It could not be written to the disk: %1").arg(partial_->errorString()));
+        return false;
+    }
+    emit progress(received_, announced_);
+    return true;
 }
 
-void FileDownload::replyFinished() {
-    if (!reply_ || done_)
+void FileDownload::fetchFinished() {
+    using Failure = platform::HttpFetch::Failure;
+    if (!fetch_ || done_)
         return;
-    QNetworkReply* reply = reply_;
-    if (const std::optional<QUrl> refused = platform::refusedRedirect(reply)) {
-        fail(tr("It was redirected to an address the app does not fetch: %1").arg(refused->toDisplayString()));
+    platform::HttpFetch* fetch = fetch_;
+    const int status = fetch->statusCode();
+    switch (fetch->failure()) {
+    case Failure::none: break;
+    case Failure::refusedAddress:
+        fail(tr("Its address is not one the app fetches: %1").arg(url_.toDisplayString()));
+        return;
+    case Failure::refusedRedirect:
+        fail(tr("It was redirected to an address the app does not fetch: %1")
+                 .arg(fetch->refusedRedirect()->toDisplayString()));
+        return;
+    case Failure::tooManyRedirects: fail(tr("It was redirected too many times.")); return;
+    case Failure::tooLarge:
+        fail(status >= 300 ? tr("The server answered %1.").arg(status)
+                           : tr("It is larger than %1 MB.").arg(megabytes(limits_.maxBytes)));
+        return;
+    case Failure::deadline:
+    case Failure::cancelled: fail(tr("The server stopped sending it.")); return;
+    case Failure::network: {
+        if (fetch->error() == QNetworkReply::TimeoutError) {
+            fail(tr("The server stopped sending it."));
+        } else if (status != 0 && announced_ >= 0 && received_ < announced_) {
+            fail(tr("It ended before the length the server announced."));
+        } else {
+            const QString why = fetch->errorString();
+            fail(why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.'));
+        }
         return;
     }
-    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
-        fail(tr("The server stopped sending it."));
-        return;
     }
-    if (reply->error() == QNetworkReply::TooManyRedirectsError) {
-        fail(tr("It was redirected too many times."));
-        return;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 0 && (status < 200 || status >= 300)) {
+    if (status < 200 || status >= 300) {
         fail(tr("The server answered %1.").arg(status));
-        return;
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        const QString why = reply->errorString();
-        fail(why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.'));
-        return;
-    }
-    takeBytes();
-    if (done_)
-        return;
-    if (announced_ >= 0 && received_ < announced_) {
-        fail(tr("It ended before the length the server announced."));
         return;
     }
     stopReply();
@@ -204,16 +180,14 @@ void FileDownload::cancel() {
     removePartial();
 }
 
+// The fetch may be the caller (its head or its body went here): it ends now and goes later.
 void FileDownload::stopReply() {
-    if (!reply_)
+    platform::HttpFetch* fetch = fetch_;
+    fetch_.clear();
+    if (!fetch)
         return;
-    QNetworkReply* reply = reply_;
-    reply_.clear();
-    // Disconnected first: aborting emits finished at once.
-    reply->disconnect(this);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
+    fetch->abort(); // its completion finds no fetch_
+    fetch->deleteLater();
 }
 
 void FileDownload::removePartial() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/HttpFetch.h"
+
+#include <QByteArrayView>
 #include <QFile>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -9,15 +11,15 @@
 
 namespace nuvra::kit {
 
-// Fetches one address into a file, through the pictures' network (ImageLoader::shared().network())
-// and past its cache. The address and every hop of a redirect are held to the app's address policy
-// (platform/NetworkAddressPolicy.h). The bytes go to "<path>.part" a small buffer at a time, so
-// whatever the body's length only that buffer is held in memory; the file is renamed to `path`
-// (replacing one there) only when the whole body came. It fails, with a sentence the user can read,
-// when the answer is not a success, when the body passes maxBytes or the length it announced (an
-// announced length above maxBytes is refused before its body is taken), when the disk would keep
-// less than diskMarginBytes free, when nothing arrives for stallTimeoutMs, or when the file cannot be
-// written. A failure or a cancel removes what was written. Main thread only.
+// Fetches one address into a file, through platform::HttpFetch: the address and every hop of a
+// redirect are held to the app's address policy, and an answer that is no success fails at its head,
+// its body never read. The bytes go to "<path>.part" as they arrive, so whatever the body's length
+// only a read's worth is held in memory; the file is renamed to `path` (replacing one there) only
+// when the whole body came, and no byte past the length it announced is taken. It fails, with a
+// sentence the user can read, when the answer is not a success, when the body passes maxBytes (an
+// announced length above it is refused before its body is taken), when the disk would keep less than
+// diskMarginBytes free, when nothing arrives for stallTimeoutMs, or when the file cannot be written.
+// A failure or a cancel removes what was written. Main thread only.
 class FileDownload : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +43,7 @@ public:
     QUrl url() const { return url_; }
     QString path() const { return path_; }
     qint64 bytesReceived() const { return received_; }
-    bool isRunning() const { return reply_ != nullptr; }
+    bool isRunning() const { return fetch_ != nullptr; }
 
     // How many megabytes a bound of bytes is, as the sentences name it.
     static qint64 megabytes(qint64 bytes) { return bytes / (1024 * 1024); }
@@ -54,8 +56,8 @@ signals:
 private:
     void send();
     void takeHeaders();
-    void takeBytes();
-    void replyFinished();
+    bool takeBytes(QByteArrayView bytes);
+    void fetchFinished();
     void fail(const QString& failure);
     void stopReply();
     void removePartial();
@@ -65,7 +67,7 @@ private:
     QString path_;
     Limits limits_;
     Keep keep_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<platform::HttpFetch> fetch_;
     std::unique_ptr<QFile> partial_;
     qint64 received_ = 0;
     qint64 announced_ = -1;

@@ -1,10 +1,11 @@
 #include "kit/ImageLoader.h"
 
 #include "kit/IdleSlice.h"
+#include "kit/PictureDiskCache.h"
+#include "platform/HttpFetch.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
-#include "platform/ReplyDeadline.h"
 #include "platform/ThreadPools.h"
 #include "platform/TlsWarmUp.h"
 #include "platform/Guarded.h"
@@ -13,10 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QThread>
@@ -84,20 +81,23 @@ ImageLoader::ImageLoader(const Options& options, QObject* parent) : QObject(pare
     diskFolder_ = options.diskCacheFolder;
     if (diskFolder_.isEmpty())
         diskFolder_ = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+    disk_ = std::make_shared<PictureDiskCache>(diskFolder_, options.diskCacheBytes);
 }
 
 ImageLoader::~ImageLoader() {
-    // Aborting a reply emits its finished signal at once: disconnected first, so no completion
-    // runs and nothing touches jobs_ while they are being torn down.
     auto jobs = std::exchange(jobs_, {});
     for (Job& job : jobs) {
-        if (job.reply) {
-            job.reply->disconnect(this);
-            job.reply->abort();
-        }
+        dropFetch(job);
         if (job.cancelFetch)
             job.cancelFetch();
     }
+}
+
+// Ends the job's fetch without its completion.
+void ImageLoader::dropFetch(Job& job) {
+    platform::HttpFetch* fetch = job.fetch;
+    job.fetch.clear();
+    delete fetch;
 }
 
 void ImageLoader::dropUnshownPictures() {
@@ -117,20 +117,6 @@ ImageLoader& ImageLoader::shared() {
     return *loader;
 }
 
-QNetworkAccessManager& ImageLoader::network() {
-    if (!network_) {
-        network_ = new QNetworkAccessManager(this);
-        network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        network_->setStrictTransportSecurityEnabled(true);
-        auto* cache = new QNetworkDiskCache(network_);
-        QDir().mkpath(diskFolder_);
-        cache->setCacheDirectory(diskFolder_);
-        cache->setMaximumCacheSize(options_.diskCacheBytes);
-        network_->setCache(cache);
-    }
-    return *network_;
-}
-
 QString ImageLoader::cacheKey(const ImageRequest& request) {
     QString key = request.url.toString(QUrl::FullyEncoded);
     if (request.maxPixelSize.isValid())
@@ -139,6 +125,13 @@ QString ImageLoader::cacheKey(const ImageRequest& request) {
         key += QLatin1Char('|') + QString::fromLatin1(name) + QLatin1Char('=') + QString::fromLatin1(value);
     if (request.loader)
         key += QStringLiteral("|loader@") + QString::number(quintptr(request.loader.get()), 16);
+    return key;
+}
+
+QString ImageLoader::diskKey(const ImageRequest& request) {
+    QString key = request.url.toString(QUrl::FullyEncoded);
+    for (const auto& [name, value] : request.headers)
+        key += QLatin1Char('|') + QString::fromLatin1(name) + QLatin1Char('=') + QString::fromLatin1(value);
     return key;
 }
 
@@ -248,13 +241,7 @@ void ImageLoader::cancelWaiter(const QString& key, quint64 waiter) {
     ++job->cancelledWaiters;
     if (!waiters.empty() || job->decoding)
         return; // a decode under way still finishes and fills the cache
-    if (job->reply) {
-        QNetworkReply* reply = job->reply;
-        job->reply.clear();
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    dropFetch(*job);
     if (job->cancelFetch)
         job->cancelFetch();
     stats_.droppedResults += job->cancelledWaiters;
@@ -333,16 +320,21 @@ void ImageLoader::sendQueued() {
             queuedSends_.pop_front();
             continue;
         }
-        // Making a secure request would load the TLS backend here, on the main thread, if its
-        // load on a worker has not ended yet: the queue waits for that instead.
-        if (job->request.url.scheme() == QLatin1String("https") && !platform::tlsWarmedUp()) {
+        // A picture kept on disk is read from there. Making a secure request would load the TLS
+        // backend here, on the main thread, if its load on a worker has not ended yet: the queue
+        // waits for that instead.
+        const bool onDisk = disk_->contains(diskKey(job->request));
+        if (!onDisk && job->request.url.scheme() == QLatin1String("https") && !platform::tlsWarmedUp()) {
             platform::afterTlsWarmUp(platform::guarded(this, [this] { sendQueued(); }));
             return;
         }
         const QString key = std::move(queuedSends_.front());
         queuedSends_.pop_front();
         job->sendQueued = false;
-        sendRequest(key, job->request.url);
+        if (onDisk)
+            readDiskCache(key);
+        else
+            sendRequest(key);
         sentAny = true;
     }
     sendsScheduled_ = false;
@@ -352,95 +344,73 @@ void ImageLoader::failSoon(const QString& key, const QString& error) {
     platform::runOnMain(platform::guarded(this, [this, key, error] { fetched(key, {}, error); }));
 }
 
-namespace {
-
-using platform::isAllowedRedirect;
-using platform::kMaxRedirects;
-
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-    const auto defaultPort = [](const QUrl& url) {
-        return url.scheme().toLower() == QLatin1String("https") ? 443 : 80;
-    };
-    return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+void ImageLoader::sendRequest(const QString& key) {
+    Job& job = jobs_[key];
+    platform::HttpFetch::Options fetchOptions;
+    fetchOptions.headers = job.request.headers;
+    fetchOptions.bounds.maxBodyBytes = maxBodyBytes(job.request.kind);
+    fetchOptions.bounds.idleTimeoutMs = options_.transferTimeoutMs;
+    fetchOptions.bounds.deadlineMs = options_.deadlineMs;
+    auto* fetch = new platform::HttpFetch(job.request.url, fetchOptions, this);
+    job.fetch = fetch;
+    fetch->start([this, key, fetch] { fetchEnded(key, fetch); });
 }
 
-} // namespace
-
-// Redirects are followed here rather than by the network layer, which would carry the request's
-// headers (a signed Authorization among them) to whatever host the redirect names.
-void ImageLoader::sendRequest(const QString& key, const QUrl& url) {
-    Job& job = jobs_[key];
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(options_.transferTimeoutMs);
-    if (sameOrigin(url, job.request.url)) {
-        for (const auto& [name, value] : job.request.headers)
-            request.setRawHeader(name, value);
-    }
-    QNetworkReply* reply = network().get(request);
-    job.reply = reply;
-    if (!job.sent.isValid())
-        job.sent.start();
-    platform::endAtDeadline(reply,
-                            std::chrono::milliseconds(std::max<qint64>(0, options_.deadlineMs - job.sent.elapsed())));
-    // The announced length is checked when the head arrives and the bytes as they come, so a body
-    // past the bound is cut off there rather than buffered to its end.
-    const qint64 bound = maxBodyBytes(job.request.kind);
-    const auto checkBody = [this, key, reply, bound](qint64 received) {
-        bool announced = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-        if (received > bound || (announced && length > bound))
-            refuseBody(key, reply);
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [checkBody] { checkBody(0); });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [checkBody](qint64 received, qint64) { checkBody(received); });
-    connect(reply, &QNetworkReply::finished, this, [this, key, reply] {
-        reply->deleteLater();
-        auto found = jobs_.find(key);
-        if (found == jobs_.end() || found->reply != reply)
+void ImageLoader::fetchEnded(const QString& key, platform::HttpFetch* fetch) {
+    using Failure = platform::HttpFetch::Failure;
+    fetch->deleteLater();
+    const auto found = jobs_.find(key);
+    if (found == jobs_.end() || found->fetch != fetch)
+        return;
+    found->fetch.clear();
+    const int status = fetch->statusCode();
+    const QString httpStatus = QStringLiteral("HTTP %1").arg(status);
+    switch (fetch->failure()) {
+    case Failure::none: break;
+    case Failure::deadline:
+        fetched(key, {},
+                QStringLiteral("The picture did not arrive within %1 seconds").arg(options_.deadlineMs / 1000.0));
+        return;
+    case Failure::tooLarge:
+        // The body of an answer that is no success passed its small bound: it fails as that answer.
+        if (status >= 300) {
+            fetched(key, {}, httpStatus);
             return;
-        found->reply.clear();
-        found->fromDiskCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (platform::passedDeadline(reply)) {
-            fetched(key, {},
-                    QStringLiteral("The picture did not arrive within %1 seconds").arg(options_.deadlineMs / 1000.0));
-        } else if (reply->error() != QNetworkReply::NoError) {
-            fetched(key, {}, reply->errorString());
-        } else if (status >= 300 && status < 400 && !target.isEmpty()) {
-            const QUrl next = reply->url().resolved(target);
-            if (++found->redirects > kMaxRedirects)
-                fetched(key, {}, QStringLiteral("Too many redirects"));
-            else if (!isAllowedRedirect(reply->url(), next))
-                fetched(key, {}, QStringLiteral("Redirect not followed: %1").arg(next.toDisplayString()));
-            else
-                sendRequest(key, next);
-        } else if (status >= 400) {
-            fetched(key, {}, QStringLiteral("HTTP %1").arg(status));
-        } else {
-            fetched(key, reply->readAll(), QString());
         }
+        rememberTooLarge(found->request);
+        fetched(key, {}, tooLargeError());
+        return;
+    case Failure::refusedRedirect:
+        fetched(key, {}, QStringLiteral("Redirect not followed: %1").arg(fetch->refusedRedirect()->toDisplayString()));
+        return;
+    default: fetched(key, {}, fetch->errorString()); return;
+    }
+    if (status < 200 || status >= 300) {
+        fetched(key, {}, httpStatus);
+        return;
+    }
+    const bool storable = !fetch->rawHeader("cache-control").toLower().contains("no-store");
+    fetched(key, fetch->takeBody(), QString(), storable);
+}
+
+// The body kept on disk is read and decoded on a worker; one that cannot be is dropped from the
+// cache and fetched again.
+void ImageLoader::readDiskCache(const QString& key) {
+    Job& job = jobs_[key];
+    job.decoding = true;
+    job.fromDiskCache = true;
+    const QSize cap = job.request.maxPixelSize.isValid() ? job.request.maxPixelSize : options_.maxDecodedSize;
+    decodePool().start([queue = ready_, drain = platform::guarded(this, [this] { drainDecoded(); }), key, disk = disk_,
+                        diskKey = diskKey(job.request), maxBytes = maxBodyBytes(job.request.kind), cap,
+                        maxAnimationBytes = options_.maxAnimationBytes] {
+        const std::optional<QByteArray> body = disk->read(diskKey, maxBytes);
+        Decoded decoded = body ? decode(*body, cap, maxAnimationBytes) : Decoded{};
+        decoded.diskMiss = !body || !decoded.error.isEmpty();
+        deliverDecoded(queue, drain, key, std::move(decoded));
     });
 }
 
-void ImageLoader::refuseBody(const QString& key, QNetworkReply* reply) {
-    const auto job = jobs_.find(key);
-    if (job == jobs_.end() || job->reply != reply)
-        return;
-    job->reply.clear();
-    rememberTooLarge(job->request);
-    // Disconnected first: aborting emits finished at once.
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-    fetched(key, {}, tooLargeError());
-}
-
-void ImageLoader::fetched(const QString& key, const QByteArray& data, const QString& error) {
+void ImageLoader::fetched(const QString& key, const QByteArray& data, const QString& error, bool storeOnDisk) {
     auto job = jobs_.find(key);
     if (job == jobs_.end())
         return;
@@ -462,10 +432,16 @@ void ImageLoader::fetched(const QString& key, const QByteArray& data, const QStr
     job->decoding = true;
     const QSize cap = job->request.maxPixelSize.isValid() ? job->request.maxPixelSize : options_.maxDecodedSize;
     const qint64 maxAnimationBytes = options_.maxAnimationBytes;
-    // Decoded on a worker; the drain is checked against the loader's life on the main thread.
-    decodePool().start(
-        [queue = ready_, drain = platform::guarded(this, [this] { drainDecoded(); }), key, data, cap,
-         maxAnimationBytes] { deliverDecoded(queue, drain, key, decode(data, cap, maxAnimationBytes)); });
+    std::shared_ptr<PictureDiskCache> disk = storeOnDisk ? disk_ : nullptr;
+    // Decoded on a worker, and kept on disk there once it decodes; the drain is checked against the
+    // loader's life on the main thread.
+    decodePool().start([queue = ready_, drain = platform::guarded(this, [this] { drainDecoded(); }), key, data, cap,
+                        maxAnimationBytes, disk, diskKey = diskKey(job->request)] {
+        Decoded decoded = decode(data, cap, maxAnimationBytes);
+        if (disk && decoded.error.isEmpty())
+            disk->store(diskKey, data);
+        deliverDecoded(queue, drain, key, std::move(decoded));
+    });
 }
 
 void ImageLoader::deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, const std::function<void()>& drain,
@@ -552,6 +528,19 @@ void ImageLoader::finish(const QString& key, Decoded decoded) {
     auto found = jobs_.find(key);
     if (found == jobs_.end())
         return;
+    if (decoded.diskMiss) {
+        disk_->remove(diskKey(found->request));
+        found->decoding = false;
+        found->fromDiskCache = false;
+        if (!found->waiters.empty()) {
+            sendRequest(key);
+            return;
+        }
+        stats_.droppedResults += found->cancelledWaiters;
+        jobs_.erase(found);
+        emit loadFinished(key, false);
+        return;
+    }
     Job job = std::move(*found);
     jobs_.erase(found);
     ImageResult result;

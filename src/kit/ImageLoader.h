@@ -14,11 +14,15 @@
 #include <functional>
 #include <mutex>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QThreadPool;
 
+namespace nuvra::platform {
+class HttpFetch;
+}
+
 namespace nuvra::kit {
+
+class PictureDiskCache;
 
 class ImageLoader;
 
@@ -45,16 +49,17 @@ private:
 };
 
 // Loads images: a bounded memory cache of decoded pixmaps (least recently used goes first), a
-// bounded disk cache (QNetworkDiskCache in the XDG cache folder), bytes from the network (http and
-// https only: TLS errors fail, plain HTTP only to loopback hosts, redirects only to https or the
-// same loopback host, a request's headers only to its own host) or from a custom loader, and
-// decoding to QImage on a worker thread with the decoded size capped; pixmaps are made on the main
-// thread. Loads of the same image share one fetch. A body larger than its kind's bound (announced
-// or counted as it arrives) is cut off and fails, and that address is not asked for again by a
-// request of that bound or a smaller one while the loader lives. A fetch ends at a deadline from its
-// start (deadlineMs), however its bytes trickle in. An animation whose frames, decoded
-// at its own size, would pass maxAnimationBytes is delivered as a still (its first frame). Main
-// thread only.
+// bounded disk cache of the bodies fetched (PictureDiskCache, in the XDG cache folder), bytes from
+// the network (platform::HttpFetch: http and https only, TLS errors fail, plain HTTP only to
+// loopback hosts, redirects only to https or the same loopback host, a request's headers only to its
+// own host) or from a custom loader, and decoding to QImage on a worker thread with the decoded size
+// capped; pixmaps are made on the main thread. Loads of the same image share one fetch. A body
+// larger than its kind's bound (announced or counted as it arrives) is cut off and fails, and that
+// address is not asked for again by a request of that bound or a smaller one while the loader lives;
+// the body of an answer that is no success is cut off at a small bound, whatever its status, and
+// the picture fails. A fetch ends at a deadline from its start (deadlineMs), however its bytes
+// trickle in. An animation whose frames, decoded at its own size, would pass maxAnimationBytes is
+// delivered as a still (its first frame). Main thread only.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -96,7 +101,6 @@ public:
     void registerLoader(const QString& name, std::shared_ptr<ImageDataLoader> loader);
     std::shared_ptr<ImageDataLoader> loaderNamed(const QString& name) const;
 
-    QNetworkAccessManager& network();
     QString diskCacheFolder() const { return diskFolder_; }
 
     // While held, requests to the network wait in their queue, and go out at the release in the
@@ -116,6 +120,8 @@ public:
     const Stats& stats() const { return stats_; }
 
     static QString cacheKey(const ImageRequest& request);
+    // The disk cache's key: the request's address and headers (the body is the same at any size).
+    static QString diskKey(const ImageRequest& request);
     qint64 maxBodyBytes(ImageKind kind) const;
 
 signals:
@@ -131,31 +137,32 @@ private:
     struct Job {
         ImageRequest request;
         std::vector<Waiter> waiters;
-        QPointer<QNetworkReply> reply;
+        QPointer<platform::HttpFetch> fetch;
         std::function<void()> cancelFetch;
-        bool decoding = false;
+        bool decoding = false; // or reading the disk cache
         int cancelledWaiters = 0;
         bool fromDiskCache = false;
-        int redirects = 0;
-        QElapsedTimer sent;      // since the first request went out, across its redirects
         bool sendQueued = false; // waiting in queuedSends_ for its request to go out
     };
     struct Decoded {
         QImage image;
         QByteArray animation;
         QString error;
+        bool diskMiss = false; // the disk cache's body could not be read or decoded
     };
 
     void cancelWaiter(const QString& key, quint64 waiter);
     bool hasWaiter(const QString& key, quint64 waiter) const;
     void startFetch(const QString& key);
-    void sendRequest(const QString& key, const QUrl& url);
+    void sendRequest(const QString& key);
+    void fetchEnded(const QString& key, platform::HttpFetch* fetch);
+    void readDiskCache(const QString& key);
+    static void dropFetch(Job& job);
     void sendQueued();
     void scheduleSends();
     void failSoon(const QString& key, const QString& error);
-    void fetched(const QString& key, const QByteArray& data, const QString& error);
-    // Cuts off a reply whose body passes the job's bound, remembers the address and fails the job.
-    void refuseBody(const QString& key, QNetworkReply* reply);
+    // storeOnDisk: the bytes go to the disk cache once they decode.
+    void fetched(const QString& key, const QByteArray& data, const QString& error, bool storeOnDisk = false);
     void rememberTooLarge(const ImageRequest& request);
     bool knownTooLarge(const ImageRequest& request) const;
     void finish(const QString& key, Decoded decoded);
@@ -176,7 +183,7 @@ private:
 
     Options options_;
     QString diskFolder_;
-    QNetworkAccessManager* network_ = nullptr;
+    std::shared_ptr<PictureDiskCache> disk_;
     QCache<QString, ImageResult> memory_;
     QHash<QString, Job> jobs_;
     std::deque<QString> queuedSends_;

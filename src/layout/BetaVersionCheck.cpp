@@ -1,11 +1,10 @@
 #include "layout/BetaVersionCheck.h"
 
+#include "platform/HttpFetch.h"
 #include "platform/NetworkAddressPolicy.h"
+#include "platform/ReplyDeadline.h"
 #include "settings/Default.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -59,7 +58,7 @@ std::optional<QUrl> downloadPageUrl() {
     return configuredUrl(settings::Default::kBetaDownloadUrl);
 }
 
-void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function<void()> onNewer) {
+void checkIfDue(QObject* receiver, std::function<void()> onNewer) {
     const std::optional<QUrl> url = versionFileUrl();
     if (!url)
         return;
@@ -69,13 +68,17 @@ void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function
     settings::Default::kBetaCheck.set(now);
     if (!platform::isAllowedNetworkAddress(*url))
         return;
-    QNetworkReply* reply = platform::getFollowingPolicy(*network, QNetworkRequest(*url));
-    QPointer<QObject> weak(receiver);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, weak, onNewer = std::move(onNewer)] {
-        reply->deleteLater();
-        if (!weak || reply->error() != QNetworkReply::NoError)
+    // The version file is a line; anything past a few kilobytes is no version file.
+    platform::HttpFetch::Options options;
+    options.bounds.maxBodyBytes = 64 * 1024;
+    options.bounds.deadlineMs = int(platform::kMediaDeadline.count());
+    auto* fetch = new platform::HttpFetch(*url, options, receiver);
+    fetch->start([fetch, onNewer = std::move(onNewer)] {
+        fetch->deleteLater();
+        const int status = fetch->statusCode();
+        if (fetch->failure() != platform::HttpFetch::Failure::none || status < 200 || status >= 300)
             return;
-        const std::optional<int> version = parseVersion(reply->readAll());
+        const std::optional<int> version = parseVersion(fetch->takeBody());
         if (version && *version > kCurrentBetaVersion)
             onNewer();
     });

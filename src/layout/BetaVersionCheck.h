@@ -11,8 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace nuvra::layout {
 
 // The check for a newer beta build, at most once per 48 hours: the version file's address and the
@@ -39,8 +37,8 @@ std::optional<QUrl> downloadPageUrl();
 
 // Runs the check when due: stores the time under "betaCheck" first (a failed request counts as a
 // check), then asks the version file and calls onNewer on the main thread when it names a build
-// newer than this one. `receiver` bounds the reply's life: gone, nothing is called.
-void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function<void()> onNewer);
+// newer than this one. `receiver` bounds the request's life: gone, nothing is called.
+void checkIfDue(QObject* receiver, std::function<void()> onNewer);
 
 } // namespace BetaVersion
 

@@ -16,7 +16,6 @@
 
 #include <QDesktopServices>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -106,9 +105,7 @@ void MainViewController::showEvent(QShowEvent* event) {
 }
 
 void MainViewController::checkForBetaVersion() {
-    if (!network_)
-        network_ = new QNetworkAccessManager(this);
-    BetaVersion::checkIfDue(this, network_, platform::guarded(this, [this] { showBetaAlert(); }));
+    BetaVersion::checkIfDue(this, platform::guarded(this, [this] { showBetaAlert(); }));
 }
 
 void MainViewController::showBetaAlert() {

@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QNetworkAccessManager;
-
 namespace nuvra::layout {
 
 // The root of an account's main window: by the "interfaceIdiom" setting the tablet layout, the
@@ -56,7 +54,6 @@ private:
     status::WeakDelegate<app::AccountDelegate> accountDelegate_;
     QPointer<QWidget> currentViewController_;
     platform::NotificationToken layoutObservation_;
-    QNetworkAccessManager* network_ = nullptr;
     QPointer<QMessageBox> betaAlert_;
 };
 

@@ -2,16 +2,16 @@
 
 #include "api/ApiSettings.h"
 #include "kit/ImageLoader.h"
+#include "platform/HttpFetch.h"
 #include "platform/NetworkAddressPolicy.h"
 #include "platform/ReplyDeadline.h"
 #include "settings/Default.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
-
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -19,9 +19,12 @@ namespace nuvra::media {
 
 namespace {
 
+// The largest post page read; its JSON is a few kilobytes.
+constexpr qint64 kMaxPostPageBytes = 4LL * 1024 * 1024;
+
 struct Lookup {
     bool cancelled = false;
-    QPointer<QNetworkReply> reply;
+    QPointer<platform::HttpFetch> fetch;
     kit::ImageDataLoader::Done done;
 
     void finish(const QByteArray& data, const QString& error) {
@@ -39,16 +42,24 @@ bool isWebAddress(const QUrl& url) {
            platform::isAllowedNetworkAddress(url);
 }
 
-// A GET with no header of ours; a redirect the policy refuses ends it.
-QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url) {
-    QNetworkReply* reply = platform::getFollowingPolicy(network, QNetworkRequest(url));
-    platform::endAtDeadline(reply);
-    return reply;
+// A GET with no header of ours; a redirect the policy refuses ends it. `answered` runs with the
+// fetch, which goes after it.
+void get(const std::shared_ptr<Lookup>& lookup, const QUrl& url, qint64 maxBytes,
+         std::function<void(platform::HttpFetch&)> answered) {
+    platform::HttpFetch::Options options;
+    options.bounds.maxBodyBytes = maxBytes;
+    options.bounds.deadlineMs = int(platform::kMediaDeadline.count());
+    auto* fetch = new platform::HttpFetch(url, options, QCoreApplication::instance());
+    lookup->fetch = fetch;
+    fetch->start([fetch, answered = std::move(answered)] {
+        fetch->deleteLater();
+        answered(*fetch);
+    });
 }
 
-bool succeeded(QNetworkReply* reply) {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+bool succeeded(const platform::HttpFetch& fetch) {
+    const int status = fetch.statusCode();
+    return fetch.failure() == platform::HttpFetch::Failure::none && status >= 200 && status < 300;
 }
 
 } // namespace
@@ -72,8 +83,7 @@ QUrl photoServicePostBase() {
 
 void registerPhotoServiceLoader() {
     kit::ImageLoader& images = kit::ImageLoader::shared();
-    images.registerLoader(photoServiceLoaderName,
-                          std::make_shared<InstagramImageLoader>(&images.network(), photoServicePostBase()));
+    images.registerLoader(photoServiceLoaderName, std::make_shared<InstagramImageLoader>(photoServicePostBase()));
 }
 
 void unregisterPhotoServiceLoader() {
@@ -91,8 +101,7 @@ QString InstagramImageLoader::errorText(Error error) {
     return QString();
 }
 
-InstagramImageLoader::InstagramImageLoader(QNetworkAccessManager* network, QUrl postBase)
-    : network_(network), postBase_(std::move(postBase)) {}
+InstagramImageLoader::InstagramImageLoader(QUrl postBase) : postBase_(std::move(postBase)) {}
 
 QUrl InstagramImageLoader::postPage(const QString& shortcode) const {
     if (shortcode.isEmpty())
@@ -107,11 +116,10 @@ QUrl InstagramImageLoader::postPage(const QString& shortcode) const {
 std::function<void()> InstagramImageLoader::fetch(const QUrl& url, Done done) {
     auto lookup = std::make_shared<Lookup>();
     lookup->done = std::move(done);
-    QPointer<QNetworkAccessManager> network = network_;
     const QUrl page = postPage(url.host().isEmpty() ? url.path() : url.host());
     const bool empty = url.isEmpty();
     // Every answer comes later on the main thread, never inside this call.
-    QTimer::singleShot(0, network, [lookup, network, page, empty] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [lookup, page, empty] {
         if (lookup->cancelled)
             return;
         if (empty) {
@@ -122,44 +130,38 @@ std::function<void()> InstagramImageLoader::fetch(const QUrl& url, Done done) {
             lookup->finish({}, errorText(Error::invalidUrl));
             return;
         }
-        QNetworkReply* pageReply = get(*network, page);
-        lookup->reply = pageReply;
-        QObject::connect(pageReply, &QNetworkReply::finished, pageReply, [lookup, network, pageReply] {
-            pageReply->deleteLater();
+        get(lookup, page, kMaxPostPageBytes, [lookup](platform::HttpFetch& pageFetch) {
             if (lookup->cancelled)
                 return;
-            const bool answered = pageReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-            if (pageReply->error() != QNetworkReply::NoError && !answered) {
-                lookup->finish({}, pageReply->errorString());
+            if (pageFetch.failure() != platform::HttpFetch::Failure::none && pageFetch.statusCode() == 0) {
+                lookup->finish({}, pageFetch.errorString());
                 return;
             }
-            const QJsonObject json = QJsonDocument::fromJson(pageReply->readAll()).object();
+            const QJsonObject json = QJsonDocument::fromJson(pageFetch.takeBody()).object();
             const QJsonValue display = json.value(QLatin1String("graphql"))
                                            .toObject()
                                            .value(QLatin1String("shortcode_media"))
                                            .toObject()
                                            .value(QLatin1String("display_url"));
             const QUrl picture(display.toString(), QUrl::StrictMode);
-            if (!succeeded(pageReply) || !display.isString() || !isWebAddress(picture) || !network) {
+            if (!succeeded(pageFetch) || !display.isString() || !isWebAddress(picture)) {
                 lookup->finish({}, errorText(Error::invalidResponse));
                 return;
             }
-            QNetworkReply* pictureReply = get(*network, picture);
-            lookup->reply = pictureReply;
-            QObject::connect(pictureReply, &QNetworkReply::finished, pictureReply, [lookup, pictureReply] {
-                pictureReply->deleteLater();
-                if (!succeeded(pictureReply)) {
-                    lookup->finish({}, errorText(Error::invalidResponse));
-                    return;
-                }
-                lookup->finish(pictureReply->readAll(), QString());
-            });
+            get(lookup, picture, kit::ImageLoader::shared().maxBodyBytes(kit::ImageKind::photo),
+                [lookup](platform::HttpFetch& pictureFetch) {
+                    if (!succeeded(pictureFetch)) {
+                        lookup->finish({}, errorText(Error::invalidResponse));
+                        return;
+                    }
+                    lookup->finish(pictureFetch.takeBody(), QString());
+                });
         });
     });
     return [lookup] {
         lookup->cancelled = true;
-        if (lookup->reply)
-            lookup->reply->abort();
+        if (lookup->fetch)
+            lookup->fetch->abort();
     };
 }
 

@@ -3,10 +3,7 @@
 #include "kit/ImageRequest.h"
 #include "status/MediaImageRequest.h"
 
-#include <QPointer>
 #include <QUrl>
-
-class QNetworkAccessManager;
 
 namespace nuvra::media {
 
@@ -28,7 +25,7 @@ void unregisterPhotoServiceLoader();
 
 // Fetches the picture of a post of the outside photo service: reads the post page's JSON
 // (<post base><shortcode>/?__a=1), takes "graphql"."shortcode_media"."display_url" from it and
-// fetches that picture. Both addresses go only to http and https under the network policy (plain
+// fetches that picture, each through platform::HttpFetch (its body bounded whatever the status). Both addresses go only to http and https under the network policy (plain
 // http to this machine only); no header is sent, so none crosses a redirect, and a redirect to an
 // address the policy refuses ends the fetch. A page or picture answered with an error status, a body
 // that is not the expected JSON, or a display address that is no web address fails the fetch; a
@@ -39,7 +36,7 @@ public:
     enum class Error { emptyUrl, invalidUrl, invalidResponse, cancelled, generateImage };
     static QString errorText(Error error);
 
-    InstagramImageLoader(QNetworkAccessManager* network, QUrl postBase);
+    explicit InstagramImageLoader(QUrl postBase);
 
     std::function<void()> fetch(const QUrl& url, Done done) override;
 
@@ -47,7 +44,6 @@ public:
     QUrl postPage(const QString& shortcode) const;
 
 private:
-    QPointer<QNetworkAccessManager> network_;
     QUrl postBase_;
 };
 

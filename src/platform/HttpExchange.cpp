@@ -187,6 +187,7 @@ void HttpExchange::connectSocket() {
     status_ = 0;
     headers_.clear();
     body_.clear();
+    bodyBytes_ = 0;
     keepAlive_ = false;
     const bool secure = url_.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     // Only the first attempt takes a kept connection: one that failed is tried again on a new one.
@@ -313,7 +314,7 @@ bool HttpExchange::parse() {
                 phase_ = Phase::chunkTrailer;
                 break;
             }
-            if (body_.size() + size > bodyBound()) {
+            if (bodyBytes_ + size > bodyBound()) {
                 refuseTooLarge();
                 return false;
             }
@@ -396,6 +397,11 @@ bool HttpExchange::parseHead() {
     }
     status_ = status;
     keepAlive_ = statusLine.first() == "HTTP/1.1" && !rawHeader("connection").toLower().contains("close");
+    if (onHead_) {
+        onHead_();
+        if (finished_)
+            return false;
+    }
     if (verb_ == "HEAD" || status_ == 204 || status_ == 304) {
         complete();
         return false;
@@ -429,9 +435,21 @@ bool HttpExchange::parseHead() {
 }
 
 bool HttpExchange::appendBody(qint64 bytes) {
-    if (body_.size() + bytes > bodyBound()) {
+    if (bodyBytes_ + bytes > bodyBound()) {
         refuseTooLarge();
         return false;
+    }
+    bodyBytes_ += bytes;
+    if (bodyReceiver_ && status_ < 300) {
+        const bool more = bodyReceiver_(QByteArrayView(in_.constData(), bytes));
+        if (finished_)
+            return false;
+        in_.remove(0, bytes);
+        if (!more) {
+            abort();
+            return false;
+        }
+        return true;
     }
     body_.append(in_.constData(), bytes);
     in_.remove(0, bytes);

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QByteArrayView>
+
 #include <functional>
 #include <utility>
 
@@ -42,6 +44,14 @@ public:
     ~HttpExchange() override;
     HttpExchange(const HttpExchange&) = delete;
     HttpExchange& operator=(const HttpExchange&) = delete;
+
+    // Called once the answer's head has come (an interim one aside), before its body: the status
+    // and headers can be read, and abort() called. Set before start().
+    void setHeadHandler(std::function<void()> handler) { onHead_ = std::move(handler); }
+    // When set, the body of a success goes to `receiver` a piece at a time as it arrives instead of
+    // being kept (still held to its bound); false from it ends the exchange as cancelled. The body
+    // of a redirect or an error is kept as ever. Neither may delete the exchange. Set before start().
+    void setBodyReceiver(std::function<bool(QByteArrayView)> receiver) { bodyReceiver_ = std::move(receiver); }
 
     // Sends the request; `finished` is called once, when the answer is whole or the exchange
     // failed (within abort() too).
@@ -95,6 +105,8 @@ private:
     QByteArray requestBody_;
     Bounds bounds_;
     std::function<void()> onFinished_;
+    std::function<void()> onHead_;
+    std::function<bool(QByteArrayView)> bodyReceiver_;
     QPointer<QTcpSocket> socket_;
     QTimer idle_;
     QTimer deadline_;
@@ -109,6 +121,7 @@ private:
     int status_ = 0;
     QList<QPair<QByteArray, QByteArray>> headers_;
     QByteArray body_;
+    qint64 bodyBytes_ = 0; // of this attempt's body, kept or handed on
     bool tooLarge_ = false;
     bool finished_ = false;
     QNetworkReply::NetworkError error_ = QNetworkReply::NoError;

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
 class QUrl;
 
 namespace nuvra::platform {
@@ -18,14 +13,7 @@ bool isAllowedNetworkAddress(const QUrl& url);
 // over plain http, and plain http never moves to another host).
 bool isAllowedRedirect(const QUrl& from, const QUrl& to);
 
-// The most redirects a fetch follows.
+// The most redirects a fetch follows (see HttpFetch).
 inline constexpr int kMaxRedirects = 5;
-
-// Sends a GET that follows redirects only as isAllowedRedirect allows, hop by hop from the address
-// the hop left, and at most kMaxRedirects of them. A refused hop aborts the reply before anything is
-// asked of the address it names; refusedRedirect then tells that address. The caller checks the
-// first address itself (isAllowedNetworkAddress) before sending.
-QNetworkReply* getFollowingPolicy(QNetworkAccessManager& network, QNetworkRequest request);
-std::optional<QUrl> refusedRedirect(const QNetworkReply* reply);
 
 } // namespace nuvra::platform

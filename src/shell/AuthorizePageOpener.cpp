@@ -2,32 +2,28 @@
 
 #include "api/TwitterClient.h"
 #include "app/SingleInstance.h"
+#include "platform/HttpFetch.h"
 #include "platform/LogCategories.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHostAddress>
 #include <QLocalSocket>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace nuvra::shell {
 
 namespace {
 
-QNetworkAccessManager& network() {
-    static auto* manager = new QNetworkAccessManager();
-    return *manager;
-}
-
+// The page's answer is its redirect to the callback: it is not followed, only read.
 void followLoopbackPage(const QString& serverName, const QUrl& page) {
-    QNetworkRequest request(page);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(15000);
-    QNetworkReply* reply = network().get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, serverName, page] {
-        reply->deleteLater();
-        const QUrl callback = reply->header(QNetworkRequest::LocationHeader).toUrl();
+    platform::HttpFetch::Options options;
+    options.followRedirects = false;
+    options.bounds.idleTimeoutMs = 15000;
+    options.bounds.deadlineMs = 15000;
+    auto* fetch = new platform::HttpFetch(page, options, QCoreApplication::instance());
+    fetch->start([fetch, serverName, page] {
+        fetch->deleteLater();
+        const QUrl callback = QUrl::fromEncoded(fetch->rawHeader("location").trimmed(), QUrl::StrictMode);
         if (callback.scheme() == QLatin1String("nuvra-auth")) {
             deliverToInstance(serverName, callback);
             return;

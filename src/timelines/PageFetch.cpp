@@ -1,25 +1,20 @@
 #include "timelines/PageFetch.h"
 
+#include "platform/HttpFetch.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
 #include "platform/ReplyDeadline.h"
 #include "timelines/PageTitle.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+
+#include <limits>
 
 namespace nuvra::timelines {
 
 namespace {
-
-QNetworkAccessManager& pageLoader() {
-    static QNetworkAccessManager* manager = [] { return new QNetworkAccessManager(QCoreApplication::instance()); }();
-    return *manager;
-}
 
 // The address policy of every other request: https anywhere, plain http only to this machine.
 bool isWebAddress(const QUrl& url) {
@@ -29,7 +24,7 @@ bool isWebAddress(const QUrl& url) {
 } // namespace
 
 struct PageFetch::State {
-    QPointer<QNetworkReply> reply;
+    QPointer<platform::HttpFetch> fetch;
     bool cancelled = false;
 };
 
@@ -38,8 +33,11 @@ void PageFetch::cancel() const {
     if (!state_ || state_->cancelled)
         return;
     state_->cancelled = true;
-    if (state_->reply)
-        state_->reply->abort();
+    if (platform::HttpFetch* fetch = state_->fetch) {
+        state_->fetch.clear();
+        fetch->abort();
+        fetch->deleteLater();
+    }
 }
 
 bool PageFetch::isCancelled() const {
@@ -61,29 +59,27 @@ PageFetch fetchPageTitle(const QUrl& url, std::function<void(const std::optional
         return fetch;
     }
 
-    QNetworkRequest request(url);
-    request.setTransferTimeout(60000);
-    // Every hop of a redirect is held to the same policy.
-    QNetworkReply* reply = platform::getFollowingPolicy(pageLoader(), request);
-    platform::endAtDeadline(reply);
-    state->reply = reply;
+    // Every hop of a redirect is held to the same policy, and only the first kMaxPageBytes of a
+    // page are read: its title is near the top.
+    platform::HttpFetch::Options options;
+    // The receiver stops at kMaxPageBytes, whatever length the page announces.
+    options.bounds.maxBodyBytes = std::numeric_limits<qint64>::max();
+    options.bounds.idleTimeoutMs = 60000;
+    options.bounds.deadlineMs = int(platform::kMediaDeadline.count());
+    auto* page = new platform::HttpFetch(url, options, QCoreApplication::instance());
+    state->fetch = page;
     auto body = std::make_shared<QByteArray>();
     auto truncated = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, truncated] {
-        body->append(reply->read(kMaxPageBytes - body->size()));
-        if (body->size() >= kMaxPageBytes && reply->bytesAvailable() > 0) {
-            *truncated = true;
-            reply->abort();
-        }
+    page->setBodyReceiver([body, truncated](QByteArrayView bytes) {
+        body->append(bytes.first(std::min<qsizetype>(bytes.size(), kMaxPageBytes - body->size())));
+        *truncated = body->size() >= kMaxPageBytes;
+        return !*truncated;
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, truncated, complete] {
-        reply->deleteLater();
-        if (!*truncated)
-            body->append(reply->read(kMaxPageBytes - body->size()));
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool transferred = reply->error() == QNetworkReply::NoError || *truncated;
+    page->start([page, body, truncated, complete] {
+        page->deleteLater();
+        const bool transferred = page->failure() == platform::HttpFetch::Failure::none || *truncated;
         std::optional<QString> title;
-        if (transferred && status == 200 && !body->isEmpty())
+        if (transferred && page->statusCode() == 200 && !body->isEmpty())
             if (const std::optional<QString> text = decodeUtf8(*body, *truncated))
                 title = pageTitle(text->toUtf8());
         complete(title);

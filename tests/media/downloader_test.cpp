@@ -155,9 +155,11 @@ constexpr qint64 kDownloadHeldBound = 64 * kMB;
 #endif
 
 // A download stops, saying why on the sheet, when the body passes the bound of its kind (announced
-// or counted as it comes) or would leave the disk less than its margin: the host sees its connection
-// closed, nothing partial is left, the memory held stays small, and only "Close" is left to press,
-// which reports no file, once. A body longer than it announced is cut at that length.
+// or counted as it comes) or would leave the disk less than its margin, or when the answer is no
+// success, whatever its body (a 401 or a 407 without end, which the network layer would take in
+// whole): the host sees its connection closed, nothing partial is left, the memory held stays small,
+// and only "Close" is left to press, which reports no file, once. A body longer than it announced is
+// cut at that length.
 TEST_F(Downloader, StopsWithASentenceAtItsKindsBoundTheDiskMarginAndItsAnnouncedLength) {
     const status::VideoBounds wide = status::videoBounds();
     status::videoBounds().videoBytes = 24 * kMB;
@@ -167,6 +169,8 @@ TEST_F(Downloader, StopsWithASentenceAtItsKindsBoundTheDiskMarginAndItsAnnounced
     host.serve(QStringLiteral("/endless.mp4"), MisbehavingMediaHost::endless());
     host.serve(QStringLiteral("/announced.mp4"), MisbehavingMediaHost::endless(10LL * 1024 * kMB));
     host.serve(QStringLiteral("/longer.mp4"), MisbehavingMediaHost::endless(kMB));
+    host.serve(QStringLiteral("/refused-401.mp4"), MisbehavingMediaHost::endless(-1, 401));
+    host.serve(QStringLiteral("/refused-407.mp4"), MisbehavingMediaHost::endless(400 * kMB, 407));
     const qint64 moreThanAnyDisk = std::numeric_limits<qint64>::max() / 4;
     const struct {
         QUrl url;
@@ -180,6 +184,8 @@ TEST_F(Downloader, StopsWithASentenceAtItsKindsBoundTheDiskMarginAndItsAnnounced
         {host.url(QStringLiteral("/announced.mp4")), model::MediaEntity::Type::video, 0, "It is larger than 24 MB."},
         {media(QStringLiteral("clip-320x180.mp4")), model::MediaEntity::Type::video, moreThanAnyDisk,
          "There is not enough free space on the disk for it."},
+        {host.url(QStringLiteral("/refused-401.mp4")), model::MediaEntity::Type::video, 0, "The server answered 401."},
+        {host.url(QStringLiteral("/refused-407.mp4")), model::MediaEntity::Type::video, 0, "The server answered 407."},
         {host.url(QStringLiteral("/longer.mp4")), model::MediaEntity::Type::video, 0, {}},
     };
     for (const auto& c : cases) {

@@ -8,7 +8,6 @@
 #include "support/ServiceSuite.h"
 
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 
 using namespace nuvra;
 using media::InstagramImageLoader;
@@ -20,8 +19,7 @@ protected:
     void SetUp() override {
         ServiceSuite::SetUp();
         kit::setReducedMotionOverride(true);
-        loader_ = std::make_shared<InstagramImageLoader>(&kit::ImageLoader::shared().network(),
-                                                         service->baseUrl().resolved(QUrl(QStringLiteral("p/"))));
+        loader_ = std::make_shared<InstagramImageLoader>(service->baseUrl().resolved(QUrl(QStringLiteral("p/"))));
         kit::ImageLoader::shared().registerLoader(media::photoServiceLoaderName, loader_);
         kit::ImageLoader::shared().clearMemoryCache();
     }
@@ -97,7 +95,7 @@ TEST_F(PhotoService, APostsPictureShowsInThePagerAndFailuresAreNeverRemembered) 
     EXPECT_EQ(postPageRequests(QStringLiteral("login")), 2) << "a failure is tried again";
 
     // A post base that is not a web address fetches nothing.
-    InstagramImageLoader ftp(&kit::ImageLoader::shared().network(), QUrl(QStringLiteral("ftp://photos.example/p/")));
+    InstagramImageLoader ftp(QUrl(QStringLiteral("ftp://photos.example/p/")));
     EXPECT_EQ(fetch(ftp, QUrl(QStringLiteral("instagram://abc"))).error,
               InstagramImageLoader::errorText(InstagramImageLoader::Error::invalidUrl));
 

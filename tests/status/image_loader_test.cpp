@@ -1,11 +1,13 @@
 #include "kit/ImageLoader.h"
 #include "kit/ImageView.h"
 #include "platform/TlsWarmUp.h"
+#include "support/MisbehavingMediaHost.h"
 #include "support/ServiceProcess.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -14,6 +16,7 @@
 #include <QJsonObject>
 #include <QMovie>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -69,6 +72,13 @@ QByteArray twoFrameGif() {
     return gif;
 }
 
+int timesAsked(ServiceProcess& service, const QString& name) {
+    int count = 0;
+    for (const QJsonValue& entry : service.control("GET", QStringLiteral("/__control/media-requests")).toArray())
+        count += entry.toObject().value(QLatin1String("path")).toString() == QStringLiteral("/media/") + name;
+    return count;
+}
+
 class FixedBytesLoader : public ImageDataLoader {
 public:
     explicit FixedBytesLoader(QByteArray bytes) : bytes_(std::move(bytes)) {}
@@ -109,6 +119,25 @@ TEST_F(LoaderFixture, ServesRepeatsFromMemoryAndANewLoaderFromDisk) {
     const auto fromDisk = loadAndWait(fresh, url);
     ASSERT_TRUE(fromDisk && fromDisk->ok());
     EXPECT_TRUE(fromDisk->fromDiskCache) << "a new loader finds the bytes in the disk cache";
+    EXPECT_EQ(fromDisk->pixmap.size(), QSize(640, 480));
+    EXPECT_EQ(timesAsked(service, QStringLiteral("photo-640x480.jpg")), 1) << "the server was asked again";
+
+    // The cache's files are named by a hash of their address; one that no longer decodes is
+    // dropped, and the picture comes from the network again.
+    const QStringList files = QDir(fresh.diskCacheFolder()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\\.picture$")).match(files[0]).hasMatch())
+        << files[0].toStdString();
+    {
+        QFile damaged(QDir(fresh.diskCacheFolder()).filePath(files[0]));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("not a picture");
+    }
+    ImageLoader afterDamage(options());
+    const auto again = loadAndWait(afterDamage, url);
+    ASSERT_TRUE(again && again->ok()) << (again ? again->error.toStdString() : "no answer");
+    EXPECT_FALSE(again->fromDiskCache);
+    EXPECT_EQ(timesAsked(service, QStringLiteral("photo-640x480.jpg")), 2);
 }
 
 TEST_F(LoaderFixture, ALateImageNeverLandsOnAReusedView) {
@@ -518,16 +547,7 @@ TEST_F(LoaderFixture, AnAnimationPlaysAtTheSizeShownAndKeepsNoFrames) {
     EXPECT_EQ(movie->state(), QMovie::Running);
 }
 
-namespace {
-
-int timesAsked(ServiceProcess& service, const QString& name) {
-    int count = 0;
-    for (const QJsonValue& entry : service.control("GET", QStringLiteral("/__control/media-requests")).toArray())
-        count += entry.toObject().value(QLatin1String("path")).toString() == QStringLiteral("/media/") + name;
-    return count;
-}
-
-} // namespace
+namespace {} // namespace
 
 // A picture's body stops at its kind's bound, whether its length is announced or only counted as it
 // arrives, and an address refused so is not asked for again at that bound; a kind of a larger bound
@@ -638,4 +658,57 @@ TEST_F(LoaderFixture, APictureThatTricklesInEndsAtItsDeadline) {
     EXPECT_EQ(result->error, QStringLiteral("The picture did not arrive within 1.5 seconds"));
     ASSERT_TRUE(spinUntil([&] { return drip.closedByClient == 1; })) << "the connection is still open";
     EXPECT_LT(drip.bodyBytesSent, 100) << "the body went on after the deadline";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's shadow and quarantine add to what a body's buffers hold.
+constexpr qint64 kRefusedAnswerHeldBound = 96LL * 1024 * 1024;
+#else
+constexpr qint64 kRefusedAnswerHeldBound = 32LL * 1024 * 1024;
+#endif
+
+// A picture host that answers 401 or 407 (asking for credentials) with a body of 400 MB, announced
+// or without end: the picture fails as that answer at once, the connection is closed after a little
+// of the body, and the process holds no more after it than a small bound. The network layer's own
+// handling of these two answers takes their whole body in, unseen, before its caller can stop it.
+TEST_F(LoaderFixture, AnAnswerThatIsNoSuccessStopsAtItsSmallBoundWhateverItsBody) {
+    constexpr qint64 kMB = 1024 * 1024;
+    MisbehavingMediaHost host;
+    ASSERT_TRUE(host.isListening());
+    const struct {
+        const char* path;
+        int status;
+        qint64 announced;
+    } cases[] = {
+        {"/announced-401.jpg", 401, 400 * kMB},
+        {"/endless-401.jpg", 401, -1},
+        {"/announced-407.jpg", 407, 400 * kMB},
+        {"/endless-407.jpg", 407, -1},
+    };
+    ImageLoader loader(options());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        host.serve(QString::fromLatin1(c.path), MisbehavingMediaHost::endless(c.announced, c.status));
+        const int closedBefore = host.closedWhileSending;
+        const qint64 sentBefore = host.bytesSent;
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        std::optional<ImageResult> result;
+        ImageLoadToken token =
+            loader.load({host.url(QString::fromLatin1(c.path))}, [&](const ImageResult& r) { result = r; });
+        const auto runsAway = [&] {
+            peak = std::max(peak, residentBytes());
+            return peak - before > 512 * kMB || host.bytesSent - sentBefore > 600 * kMB;
+        };
+        spinUntil([&] { return result.has_value() || runsAway(); }, 60000);
+        ASSERT_TRUE(result) << "still loading; " << (peak - before) / kMB << " MB more held, "
+                            << (host.bytesSent - sentBefore) / kMB << " MB sent";
+        EXPECT_FALSE(result->ok());
+        EXPECT_EQ(result->error, QStringLiteral("HTTP %1").arg(c.status));
+        EXPECT_TRUE(spinUntil([&] { return host.closedWhileSending == closedBefore + 1; }))
+            << "the app closed the connection";
+        EXPECT_LT(host.bytesSent - sentBefore, 16 * kMB) << "what the connection's buffers hold, at most";
+        EXPECT_LT(peak - before, kRefusedAnswerHeldBound) << "held while the body ran";
+        EXPECT_LT(residentBytes() - before, kRefusedAnswerHeldBound) << "held after it";
+    }
 }

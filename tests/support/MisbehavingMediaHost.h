@@ -12,8 +12,9 @@
 #include <optional>
 
 // A media host that misbehaves as hostile or broken ones do, one answer a connection. Each path
-// gets its answer: a body that never ends (with or without an announced length), a redirect, or
-// fixed bytes; any other path a 404. It counts what it was asked and what it sent, and whether the
+// gets its answer: a body that never ends (with or without an announced length, under any status:
+// a 401 or a 407 asks for credentials as such answers do), a redirect, or fixed bytes; any other
+// path a 404. It counts what it was asked and what it sent, and whether the
 // client closed a connection while the body still ran. Main thread only.
 class MisbehavingMediaHost : public QObject {
 public:
@@ -23,9 +24,10 @@ public:
         qint64 announcedLength = -1; // endless: the Content-Length it claims (none when negative)
         QString location;            // redirect
         QByteArray contentType = "video/mp4";
+        int status = 200; // endless
     };
-    static Answer endless(qint64 announcedLength = -1) {
-        return {.kind = Answer::Kind::endless, .announcedLength = announcedLength};
+    static Answer endless(qint64 announcedLength = -1, int status = 200) {
+        return {.kind = Answer::Kind::endless, .announcedLength = announcedLength, .status = status};
     }
     static Answer redirect(const QString& location) { return {.kind = Answer::Kind::redirect, .location = location}; }
     static Answer bytes(QByteArray body) { return {.kind = Answer::Kind::bytes, .body = std::move(body)}; }
@@ -107,7 +109,12 @@ private:
             return;
         case Answer::Kind::endless: break;
         }
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + answer.contentType + "\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
+                          " Misbehaving\r\nContent-Type: " + answer.contentType + "\r\n";
+        if (answer.status == 401)
+            head += "WWW-Authenticate: Basic realm=\"media\"\r\n";
+        if (answer.status == 407)
+            head += "Proxy-Authenticate: Basic realm=\"media\"\r\n";
         if (answer.announcedLength >= 0)
             head += "Content-Length: " + QByteArray::number(answer.announcedLength) + "\r\n";
         socket->write(head + "Connection: close\r\n\r\n");
