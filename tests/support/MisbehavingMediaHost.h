@@ -22,7 +22,7 @@ public:
         enum class Kind { bytes, endless, redirect } kind = Kind::bytes;
         QByteArray body;             // bytes
         qint64 announcedLength = -1; // endless: the Content-Length it claims (none when negative)
-        QString location;            // redirect
+        QString location;            // redirect; endless: sent too, when set
         QByteArray contentType = "video/mp4";
         int status = 200; // endless
     };
@@ -115,6 +115,8 @@ private:
             head += "WWW-Authenticate: Basic realm=\"media\"\r\n";
         if (answer.status == 407)
             head += "Proxy-Authenticate: Basic realm=\"media\"\r\n";
+        if (!answer.location.isEmpty())
+            head += "Location: " + answer.location.toLatin1() + "\r\n";
         if (answer.announcedLength >= 0)
             head += "Content-Length: " + QByteArray::number(answer.announcedLength) + "\r\n";
         socket->write(head + "Connection: close\r\n\r\n");
