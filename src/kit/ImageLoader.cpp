@@ -280,18 +280,16 @@ void ImageLoader::startFetch(const QString& key) {
 }
 
 void ImageLoader::scheduleSends() {
-    if (!networkRequestsHeld_ && !std::exchange(sendsScheduled_, true))
+    if (!networkRequestsHeld() && !std::exchange(sendsScheduled_, true))
         QTimer::singleShot(0, this, &ImageLoader::sendQueued);
 }
 
-void ImageLoader::holdNetworkRequests() {
-    networkRequestsHeld_ = true;
-}
-
-void ImageLoader::releaseNetworkRequests() {
-    if (!std::exchange(networkRequestsHeld_, false) || queuedSends_.empty())
-        return;
-    scheduleSends();
+platform::Hold ImageLoader::holdNetworkRequests() {
+    ++networkRequestHolds_;
+    return platform::Hold([loader = QPointer<ImageLoader>(this)] {
+        if (loader && --loader->networkRequestHolds_ == 0 && !loader->queuedSends_.empty())
+            loader->scheduleSends();
+    });
 }
 
 void ImageLoader::sendQueued() {
@@ -303,7 +301,7 @@ void ImageLoader::sendQueued() {
         stats_.longestTurnNs = std::max(stats_.longestTurnNs, spent);
         idle_slice::charge(spent);
     });
-    if (networkRequestsHeld_) {
+    if (networkRequestsHeld()) {
         sendsScheduled_ = false; // the release schedules the queue again
         return;
     }

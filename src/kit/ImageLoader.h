@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ImageRequest.h"
+#include "platform/Hold.h"
 
 #include <QCache>
 #include <QElapsedTimer>
@@ -103,12 +104,12 @@ public:
 
     QString diskCacheFolder() const { return diskFolder_; }
 
-    // While held, requests to the network wait in their queue, and go out at the release in the
-    // order they came (the launch holds them until its window's first frame, which no picture from
-    // the network could reach in time). Pictures in memory and custom loaders are not held.
-    void holdNetworkRequests();
-    void releaseNetworkRequests();
-    bool networkRequestsHeld() const { return networkRequestsHeld_; }
+    // While a hold lives, requests to the network wait in their queue, and go out at the last
+    // hold's release in the order they came (the launch holds them until its window's first frame,
+    // which no picture from the network could reach in time). Pictures in memory and custom
+    // loaders are not held.
+    platform::Hold holdNetworkRequests();
+    bool networkRequestsHeld() const { return networkRequestHolds_ > 0; }
 
     struct Stats {
         int fetches = 0; // loads that went past the memory cache
@@ -188,7 +189,7 @@ private:
     QHash<QString, Job> jobs_;
     std::deque<QString> queuedSends_;
     bool sendsScheduled_ = false;
-    bool networkRequestsHeld_ = false;
+    int networkRequestHolds_ = 0;
     QHash<QString, std::shared_ptr<ImageDataLoader>> namedLoaders_;
     // Addresses whose body passed a bound, with the largest bound it passed.
     QHash<QString, qint64> tooLarge_;

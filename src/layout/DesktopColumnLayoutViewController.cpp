@@ -31,7 +31,7 @@ namespace {
 // delivery never comes (its timeline gone, its store read failed).
 constexpr int kHeldBackLongestWaitMs = 5000;
 
-bool holdingBack = false;
+int columnHolds = 0; // the holds not yet released
 
 // Every strip that still holds columns back.
 std::vector<QPointer<DesktopColumnLayoutViewController>>& holdingStrips() {
@@ -115,7 +115,7 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
     scrollView_->setWidget(content_);
     scrollView_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
-    buildColumns(true, holdingBack);
+    buildColumns(true, columnHolds > 0);
     // A click moves the focus too; the strip follows only the keyboard's, so rows never move
     // under the pointer between a press and its release.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -151,8 +151,9 @@ DesktopColumnLayoutViewController::~DesktopColumnLayoutViewController() {
         runWorkAfterHeldBackColumns();
 }
 
-bool DesktopColumnLayoutViewController::holdBackColumns(bool holdBack) {
-    return std::exchange(holdingBack, holdBack);
+platform::Hold DesktopColumnLayoutViewController::holdBackColumns() {
+    ++columnHolds;
+    return platform::Hold([] { --columnHolds; });
 }
 
 void DesktopColumnLayoutViewController::runAfterHeldBackColumns(std::function<void()> work) {

@@ -4,6 +4,7 @@
 #include "kit/LoadingCover.h"
 #include "model/Account.h"
 #include "model/Column.h"
+#include "platform/Hold.h"
 #include "platform/NotificationCenter.h"
 
 #include <QPointer>
@@ -50,9 +51,10 @@ public:
     explicit DesktopColumnLayoutViewController(const model::Account& account, QWidget* parent = nullptr);
     ~DesktopColumnLayoutViewController() override;
 
-    // Set around the strips whose first frame builds and delivers only the home column (the
-    // windows the launch restores, the content an account switch shows); returns what was set.
-    static bool holdBackColumns(bool holdBack);
+    // Held around the making of the strips whose first frame builds and delivers only the home
+    // column (the windows the launch restores, the content an account switch shows): a strip made
+    // while a hold lives holds back its other columns.
+    static platform::Hold holdBackColumns();
     // Builds at once the columns every strip still holds back (the launch's URLs and shortcut items
     // may go to any column).
     static void buildEveryHeldBackColumn();

@@ -39,13 +39,20 @@ constexpr std::size_t kFaultInStep = 1024 * 1024;
 
 std::atomic<bool> launchWarmUpOn{false};
 
+void endLaunchHeapWarmUp() {
+    if (!launchWarmUpOn.exchange(false))
+        return;
+    mallopt(M_TOP_PAD, kUsualTopPad);
+    malloc_trim(kUsualTopPad);
+}
+
 } // namespace
 #endif
 
-void warmHeapForLaunch(std::size_t bytes) {
+Hold warmHeapForLaunch(std::size_t bytes) {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     if (bytes == 0 || launchWarmUpOn.exchange(true))
-        return;
+        return {};
     mallopt(M_TOP_PAD, int(bytes));
     // A block past what the top holds makes the heap grow, by the pad besides; once it is freed the
     // top keeps the pad (the trim leaves that much). Only what it grew by is faulted in.
@@ -62,17 +69,10 @@ void warmHeapForLaunch(std::size_t bytes) {
         for (char* at = begin; at < end; at += kFaultInStep)
             madvise(at, std::min<std::size_t>(kFaultInStep, std::size_t(end - at)), MADV_POPULATE_WRITE);
     }).detach();
+    return Hold(&endLaunchHeapWarmUp);
 #else
     (void)bytes;
-#endif
-}
-
-void endLaunchHeapWarmUp() {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    if (!launchWarmUpOn.exchange(false))
-        return;
-    mallopt(M_TOP_PAD, kUsualTopPad);
-    malloc_trim(kUsualTopPad);
+    return {};
 #endif
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Hold.h"
+
 #include <cstddef>
 
 // The heap's hold on freed memory: what it gives back, and when.
@@ -24,13 +26,9 @@ void keepHeapTopsSmall();
 // its own faults those pages in, on another core, while the launch goes on. The window's first
 // frame allocates that much on the main thread, which would otherwise take a page fault for every
 // new page (the zeroing of each page and the trap, a tenth of that thread's time to the first row).
-// Call once at the launch, after keepHeapTopsSmall(); endLaunchHeapWarmUp() gives back what the
-// launch left unused.
-void warmHeapForLaunch(std::size_t bytes);
-
-// Ends the launch's warm-up: the heap's top goes back to its usual pad, and what the launch did not
-// use goes back to the system. For after the launch window's first frame; does nothing without a
-// warm-up.
-void endLaunchHeapWarmUp();
+// Call once at the launch, after keepHeapTopsSmall(). The warm-up lasts while its hold lives (until
+// the launch window's first frame): its release puts the heap's top back to its usual pad and gives
+// back what the launch did not use. Empty where there is no warm-up to end.
+Hold warmHeapForLaunch(std::size_t bytes);
 
 } // namespace nuvra::platform

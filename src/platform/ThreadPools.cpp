@@ -66,7 +66,7 @@ int nicenessBelowProcess(QualityOfService qos) {
 
 struct DeferredWork {
     QMutex mutex;
-    bool held = false;
+    int holds = 0; // the holds not yet released
     std::vector<std::function<void()>> starts;
 };
 
@@ -79,7 +79,7 @@ DeferredWork& deferredWork() {
 bool deferWhileHeld(std::function<void()>& start) {
     DeferredWork& deferred = deferredWork();
     QMutexLocker lock(&deferred.mutex);
-    if (!deferred.held)
+    if (deferred.holds == 0)
         return false;
     deferred.starts.push_back(std::move(start));
     return true;
@@ -116,24 +116,26 @@ void startDeferrableWork(std::function<void()> start) {
         start();
 }
 
-void holdDeferredPoolWork() {
+Hold holdDeferredPoolWork() {
     assertMainThread("holdDeferredPoolWork");
-    QMutexLocker lock(&deferredWork().mutex);
-    deferredWork().held = true;
-}
-
-void releaseDeferredPoolWork() {
-    assertMainThread("releaseDeferredPoolWork");
-    std::vector<std::function<void()>> starts;
     {
         QMutexLocker lock(&deferredWork().mutex);
-        deferredWork().held = false;
-        starts.swap(deferredWork().starts);
+        ++deferredWork().holds;
     }
-    if (poolsFinished.load(std::memory_order_acquire))
-        return;
-    for (std::function<void()>& start : starts)
-        start();
+    return Hold([] {
+        assertMainThread("the deferred pool work's release");
+        std::vector<std::function<void()>> starts;
+        {
+            QMutexLocker lock(&deferredWork().mutex);
+            if (--deferredWork().holds > 0)
+                return;
+            starts.swap(deferredWork().starts);
+        }
+        if (poolsFinished.load(std::memory_order_acquire))
+            return;
+        for (std::function<void()>& start : starts)
+            start();
+    });
 }
 
 void finishWithPoolWork(QThreadPool* pool) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Hold.h"
 #include "platform/QualityOfService.h"
 
 #include <functional>
@@ -18,12 +19,11 @@ QThreadPool& threadPool(QualityOfService qos);
 void startPoolWork(QualityOfService qos, std::function<void()> work);
 
 // Holds back the work started at the default class of service or below (exports, refreshes,
-// warm-ups, trims), and what startDeferrableWork() is given, until releaseDeferredPoolWork(), which
-// starts it all in the order it came. For the launch: until its window's first frame the main
-// thread wants every core there is, and on a machine of one core each such job is taken from that
-// frame. Work something waits for runs at a higher class and is never held. Main thread only.
-void holdDeferredPoolWork();
-void releaseDeferredPoolWork();
+// warm-ups, trims), and what startDeferrableWork() is given, while the hold lives; the last hold's
+// release starts it all in the order it came. For the launch: until its window's first frame the
+// main thread wants every core there is, and on a machine of one core each such job is taken from
+// that frame. Work something waits for runs at a higher class and is never held. Main thread only.
+Hold holdDeferredPoolWork();
 
 // Runs start now, or at the release while deferred work is held: for low-priority work on a pool
 // of its own. start only starts the work: it must not wait for it.

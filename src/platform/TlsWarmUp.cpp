@@ -19,7 +19,7 @@ namespace {
 struct WarmUp {
     bool started = false;
     bool done = false;
-    bool held = false;
+    int holds = 0; // the holds not yet released
     bool asked = false;
     std::vector<std::function<void()>> waiting;
 };
@@ -37,7 +37,7 @@ void warmUpTls() {
     WarmUp& state = warmUp();
     if (state.started)
         return;
-    if (state.held) {
+    if (state.holds > 0) {
         state.asked = true;
         return;
     }
@@ -56,18 +56,15 @@ void warmUpTls() {
 #endif
 }
 
-void holdTlsWarmUp() {
+Hold holdTlsWarmUp() {
     assertMainThread("holdTlsWarmUp");
-    warmUp().held = true;
-}
-
-void releaseTlsWarmUp() {
-    assertMainThread("releaseTlsWarmUp");
-    WarmUp& state = warmUp();
-    if (!std::exchange(state.held, false))
-        return;
-    if (std::exchange(state.asked, false))
-        warmUpTls();
+    ++warmUp().holds;
+    return Hold([] {
+        assertMainThread("the TLS warm-up's release");
+        WarmUp& state = warmUp();
+        if (--state.holds == 0 && std::exchange(state.asked, false))
+            warmUpTls();
+    });
 }
 
 bool tlsWarmUpStarted() {

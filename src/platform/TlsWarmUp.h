@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Hold.h"
+
 #include <functional>
 
 namespace nuvra::platform {
@@ -11,12 +13,11 @@ namespace nuvra::platform {
 // Starts the load, unless it has started; while it is held back, once it is let go.
 void warmUpTls();
 
-// Holds the load back until `releaseTlsWarmUp`: a launch keeps its libraries (and the dynamic
-// loader's lock they take) out of the way of its first frame. Meanwhile `warmUpTls` and
-// `afterTlsWarmUp` only note that it is wanted; work handed to the latter waits for the release.
-void holdTlsWarmUp();
-// Lets the load go, starting it if it was asked for while held.
-void releaseTlsWarmUp();
+// Holds the load back while the hold lives: a launch keeps its libraries (and the dynamic loader's
+// lock they take) out of the way of its first frame. Meanwhile `warmUpTls` and `afterTlsWarmUp`
+// only note that it is wanted; work handed to the latter waits. The last hold's release lets the
+// load go, starting it if it was asked for meanwhile.
+Hold holdTlsWarmUp();
 
 // Whether the load has started (or is done).
 bool tlsWarmUpStarted();

@@ -25,6 +25,7 @@
 #include "model/StoreAccess.h"
 #include "platform/CloudKeyValueStore.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Hold.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -244,9 +245,10 @@ void MainSceneDelegate::show(const Account& account) {
     if (window_) {
         // Each of its layouts places its own event banner, beside the sidebar's compose button.
         // The account's first frame holds its home column's rows; its other columns follow.
-        const bool holding = layout::DesktopColumnLayoutViewController::holdBackColumns(true);
-        auto* root = new layout::MainViewController(account);
-        layout::DesktopColumnLayoutViewController::holdBackColumns(holding);
+        auto* root = [&] {
+            const platform::Hold columns = layout::DesktopColumnLayoutViewController::holdBackColumns();
+            return new layout::MainViewController(account);
+        }();
         root->setAccountDelegate(this);
         window_->setRootViewController(root);
         window_->setWindowTitle(account.name());

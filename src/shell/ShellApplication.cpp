@@ -1,7 +1,7 @@
 #include "shell/ShellApplication.h"
 
 #include "app/DialogTheming.h"
-#include "app/FirstFrame.h"
+#include "app/LaunchGate.h"
 #include "app/MenuTheming.h"
 #include "app/SingleInstance.h"
 #include "shell/DefaultFontFamily.h"
@@ -17,6 +17,7 @@
 #include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/InterfaceIdiom.h"
 #include "platform/HeapMemory.h"
+#include "platform/Hold.h"
 #include "platform/LogCategories.h"
 #include "platform/LogSink.h"
 #include "platform/Settings.h"
@@ -46,22 +47,6 @@ void warmUpFontDatabase() {
     platform::startPoolWork(platform::QualityOfService::UserInitiated, [] { QFontDatabase::families(); });
 }
 
-// Work the launch window's first frame does not need runs once after that frame; at once without a
-// window, and when the window is closed before its first frame (which drops the work held for it).
-void runOnceAfterLaunchWindowsFirstFrame(QWidget* window, std::function<void()> work) {
-    if (!window) {
-        work();
-        return;
-    }
-    auto done = std::make_shared<bool>(false);
-    const auto once = [done, work = std::move(work)] {
-        if (!std::exchange(*done, true))
-            work();
-    };
-    app::runAfterFirstFrame(window, once);
-    QObject::connect(window, &QObject::destroyed, qApp, once);
-}
-
 } // namespace
 
 ShellApplication::ShellApplication(Options options, QObject* parent)
@@ -88,13 +73,16 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     kit::KeyboardMenus::install();
     // Wired before the launch sequence: its export step already reads the tint.
     wiring_ = std::make_unique<LaunchWiring>(serverName_);
-    platform::holdTlsWarmUp();
-    platform::holdDeferredPoolWork();
-    kit::ImageLoader::shared().holdNetworkRequests();
+    // Until the launch window's first frame: the pools' low work (exports, refreshes, whole reads);
+    // the pictures the first rows ask for (the secure ones wait for the TLS backend anyway, and none
+    // from the network could be in the first frame); the TLS backend's load (libraries read and
+    // relocated under the dynamic loader's lock, tens of millions of instructions), as no request
+    // made before that frame could be answered before it anyway.
+    launchGate_.hold(platform::holdDeferredPoolWork());
+    launchGate_.hold(kit::ImageLoader::shared().holdNetworkRequests());
+    launchGate_.hold(platform::holdTlsWarmUp());
     if (!appDelegate_.didFinishLaunching(options_.launch)) {
-        kit::ImageLoader::shared().releaseNetworkRequests();
-        platform::releaseDeferredPoolWork();
-        platform::releaseTlsWarmUp();
+        launchGate_.release();
         return false;
     }
     StartupTrace::mark("launch sequence done");
@@ -109,25 +97,16 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     nameTheDefaultFontFamily();
     StartupTrace::mark("default font named");
     sessions_ = std::make_unique<SceneSessions>();
-    // The restored windows' first frames hold their home columns; the other columns follow them.
-    layout::DesktopColumnLayoutViewController::holdBackColumns(true);
-    sessions_->restore();
-    layout::DesktopColumnLayoutViewController::holdBackColumns(false);
-    const MainSceneDelegate* key = sessions_->keyMainScene();
-    QWidget* launchWindow = key ? key->window() : nullptr;
-    // The pools' low work held since the launch began (exports, refreshes, whole reads).
-    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::releaseDeferredPoolWork(); });
-    // The pictures the first rows asked for: the secure ones wait for the TLS backend anyway, and
-    // none from the network could be in the first frame.
-    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { kit::ImageLoader::shared().releaseNetworkRequests(); });
-    // The TLS backend's load (libraries read and relocated under the dynamic loader's lock, tens of
-    // millions of instructions) goes behind the window's first frame: no request made before that
-    // frame could be answered before it anyway.
-    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::releaseTlsWarmUp(); });
+    {
+        // The restored windows' first frames hold their home columns; the other columns follow them.
+        const platform::Hold columns = layout::DesktopColumnLayoutViewController::holdBackColumns();
+        sessions_->restore();
+    }
     // The app icon is for the desktop's window list and task bar, not for what the window shows: its
     // pictures (each size drawn from the logo) are drawn and set once the first frame is up.
-    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { settings_screens::AppIcon::applyStored(); });
-    runOnceAfterLaunchWindowsFirstFrame(launchWindow, [] { platform::endLaunchHeapWarmUp(); });
+    launchGate_.runAtRelease([] { settings_screens::AppIcon::applyStored(); });
+    const MainSceneDelegate* key = sessions_->keyMainScene();
+    launchGate_.releaseAfterFirstFrame(key ? key->window() : nullptr);
     StartupTrace::mark("windows restored");
     openUrls(urls);
     performShortcutItems(shortcutItems);
@@ -205,7 +184,7 @@ int runApplication(int argc, char** argv) {
     // About what the main thread allocates from here to the launch window's first frame. Not
     // before the application object: faulting the heap in takes the address space's lock, which
     // the application object's own mappings (the locale's files, the plugins) waited for.
-    platform::warmHeapForLaunch(12 * 1024 * 1024);
+    platform::Hold heapWarmUp = platform::warmHeapForLaunch(12 * 1024 * 1024);
     QApplication::setOrganizationName(QStringLiteral("Nuvra"));
     QApplication::setApplicationName(QStringLiteral("Nuvra"));
     QApplication::setDesktopFileName(QStringLiteral("nuvra"));
@@ -227,6 +206,7 @@ int runApplication(int argc, char** argv) {
     ShellApplication::Options options{{}, serverName};
     ShellApplication::readLaunchArguments(QCoreApplication::arguments(), options);
     ShellApplication shell(options);
+    shell.launchGate().hold(std::move(heapWarmUp));
     int result = 1;
     if (shell.launch(urls, shortcutItems)) {
         StartupTrace::mark("event loop");

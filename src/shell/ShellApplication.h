@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LaunchGate.h"
 #include "shell/AppDelegate.h"
 
 #include <QList>
@@ -50,6 +51,10 @@ public:
     // last of them when it becomes active. Types the launch did not register are ignored.
     void performShortcutItems(const QStringList& types);
 
+    // What waits for the launch window's first frame: launch() fills it and lets it go after that
+    // frame (at once when the launch fails); what the program readied before the launch (the heap's
+    // warm-up) goes in beside it.
+    app::LaunchGate& launchGate() { return launchGate_; }
     AppDelegate& appDelegate() { return appDelegate_; }
     SceneSessions& sessions() { return *sessions_; }
     QString instanceServerName() const { return serverName_; }
@@ -59,6 +64,9 @@ private:
     Options options_;
     QString serverName_;
     AppDelegate appDelegate_;
+    // Before the scenes and the wiring: it goes after them, so what it still holds is let go
+    // with no window left to ask for more.
+    app::LaunchGate launchGate_;
     std::unique_ptr<app::SingleInstance> instance_;
     std::unique_ptr<SceneSessions> sessions_;
     std::unique_ptr<LaunchWiring> wiring_;

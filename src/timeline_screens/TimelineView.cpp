@@ -220,7 +220,7 @@ void TimelineView::prepareCellsForFirstRows() {
     // so the frame they arrive in configures cells instead of building them. Short rows are about
     // half the estimate. Before the first delivery the rows are not asked for: counting them would
     // read the stored timeline here, on the main thread, ahead of the delivery's own read.
-    if ((!rowsDelivered_ || controller_->count() == 0) && isVisible())
+    if ((!firstDelivery_.rowsAreGiven() || controller_->count() == 0) && isVisible())
         tableView_->prepareReusableCells(QString(status::StatusTableViewCell::kIdentifier),
                                          height() / kEstimatedRowHeight * 2 + 2);
 }
@@ -265,7 +265,7 @@ void TimelineView::layoutOverlays() {
 int TimelineView::numberOfRows(const kit::TableView&, int) const {
     // Until the first delivery the rows would lie under the loading cover: reading them as the
     // table is made would evaluate the stored timeline once more than its delivery does.
-    return rowsDelivered_ ? controller_->count() : 0;
+    return firstDelivery_.rowsAreGiven() ? controller_->count() : 0;
 }
 
 QString TimelineView::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
@@ -470,22 +470,23 @@ void TimelineView::positionUnreadCounter() {
 
 void TimelineView::reload(bool initial) {
     unreadCount_.rowsChanged();
-    wholeHeldForFirstFrame_ = false;
-    if (controller_->firstRowsOnly()) {
-        // A reader whose place lies further down waits for the whole timeline: shown the first rows,
-        // the table would hold the place at its last row, and keep it there.
-        if (!firstRowsShown_ && !savedPlaceIsAmongFirstRows())
-            return;
-        firstRowsShown_ = true;
-    } else if (initial && std::exchange(firstRowsShown_, false)) {
-        if (QWidget* shownIn = window(); shownIn->isVisible() && !app::hasRunFirstFrameWork(shownIn))
-            holdWholeForFirstFrame(shownIn);
-        else
-            reloadWholeAfterFirstRows();
+    timelines::FirstDeliveryPlan::Reload delivered;
+    delivered.firstRowsOnly = controller_->firstRowsOnly();
+    delivered.initial = initial;
+    delivered.savedPlaceIsAmongFirstRows = [this] { return savedPlaceIsAmongFirstRows(); };
+    delivered.firstFrameToCome = [this] {
+        const QWidget* shownIn = window();
+        return shownIn->isVisible() && !app::hasRunFirstFrameWork(shownIn);
+    };
+    switch (firstDelivery_.reload(delivered)) {
+    case timelines::FirstDeliveryPlan::Step::waitForWhole: return;
+    case timelines::FirstDeliveryPlan::Step::holdWholeForFirstFrame: holdWholeForFirstFrame(window()); return;
+    case timelines::FirstDeliveryPlan::Step::showWholeInPlace: reloadWholeAfterFirstRows(); return;
+    case timelines::FirstDeliveryPlan::Step::showRows:
+        if (!layOutArrivingTextsFirst(initial))
+            reloadRows(initial);
         return;
     }
-    if (!layOutArrivingTextsFirst(initial))
-        reloadRows(initial);
 }
 
 bool TimelineView::savedPlaceIsAmongFirstRows() const {
@@ -500,9 +501,8 @@ bool TimelineView::savedPlaceIsAmongFirstRows() const {
 void TimelineView::holdWholeForFirstFrame(QWidget* shownIn) {
     // The window's first frame shows the first rows, which the whole does not change: its reload
     // (every row's id and estimate) comes after that frame, not before it.
-    wholeHeldForFirstFrame_ = true;
     app::runAfterFirstFrame(shownIn, platform::guarded(this, [this] {
-                                if (std::exchange(wholeHeldForFirstFrame_, false))
+                                if (firstDelivery_.takeHeldWhole())
                                     reloadWholeAfterFirstRows();
                             }));
 }
@@ -521,7 +521,7 @@ bool TimelineView::layOutArrivingTextsFirst(bool initial) {
     // up): the texts of a screen of them are laid out over the next turns, and the table takes the
     // rows after, so no frame lays out a screen of texts and also configures and shows its rows.
     if (arrivingTexts_ && arrivingTexts_->isRunning()) {
-        arrivingReloadIsInitial_ = arrivingReloadIsInitial_ || initial;
+        firstDelivery_.foldIntoAwaitedReload(initial);
         return true;
     }
     const int count = controller_->count();
@@ -536,17 +536,17 @@ bool TimelineView::layOutArrivingTextsFirst(bool initial) {
     const int rows = std::min(count, tableView_->viewport()->height() / kEstimatedRowHeight * 2 + 2);
     for (int row = 0; row < rows; ++row)
         texts.append(rowText(row));
-    arrivingReloadIsInitial_ = initial;
+    firstDelivery_.awaitTexts(initial);
     arrivingTexts_->layOut(std::move(texts), rowTextStyle(), textWidth,
                            // Two screens: the estimate of a row is rough, and the rows below the
                            // first screen are the next the table prepares.
                            2 * tableView_->viewport()->height(), std::max(0, frames.height - frames.text.height()),
-                           [this] { reloadRows(std::exchange(arrivingReloadIsInitial_, false)); });
+                           [this] { reloadRows(firstDelivery_.takeAwaitedReload()); });
     return true;
 }
 
 void TimelineView::reloadRows(bool initial) {
-    rowsDelivered_ = true;
+    firstDelivery_.rowsGiven();
     // The cells made ahead were for the frame the rows arrive in; the rows have come, and what
     // the table still lacks it makes as it scrolls. Made now, they would come before that frame.
     if (controller_->count() > 0)
@@ -562,14 +562,14 @@ void TimelineView::reloadRows(bool initial) {
     // turn later, a frame asked for before the rows came (a spinner's step, a fade elsewhere in the
     // window) could come first and paint them under the cover still opaque: a frame for nothing.
     crossDissolveEmptyState();
-    if (!std::exchange(firstDeliveryShown_, true))
+    if (firstDelivery_.showFirstDelivery())
         emit firstDeliveryShown();
 }
 
 void TimelineView::update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) {
     if (!deletions.isEmpty() || !insertions.isEmpty())
         unreadCount_.rowsChanged();
-    if (std::exchange(wholeHeldForFirstFrame_, false)) {
+    if (firstDelivery_.takeHeldWhole()) {
         // The changes are of the whole, which the table does not hold yet: it takes the whole as
         // it is now.
         reloadWholeAfterFirstRows();

@@ -15,6 +15,7 @@
 #include "status/ScreenRoutes.h"
 #include "status/StatusRowRouter.h"
 #include "status/WeakDelegate.h"
+#include "timelines/FirstDeliveryPlan.h"
 #include "timelines/TableScrollState.h"
 #include "timelines/TimelineController.h"
 #include "timelines/TimelineListView.h"
@@ -89,7 +90,7 @@ public:
     int lastUnreadRow() const { return lastUnreadRow_; }
     const std::optional<QString>& lastUnreadId() const { return lastUnreadId_; }
     // Whether the rows' first delivery has come and the view shows what it brought.
-    bool showsFirstDelivery() const { return firstDeliveryShown_; }
+    bool showsFirstDelivery() const { return firstDelivery_.firstDeliveryShown(); }
     kit::LoadingCover* loadingView() const { return loadingView_; }
     kit::EmptyStateView* emptyView() const { return emptyView_; }
     kit::ActivityIndicator* loadingMoreIndicator() const { return loadingMoreIndicator_; }
@@ -226,14 +227,9 @@ private:
     bool loaded_ = false;
     bool wentToBackground_ = false;
     bool loadingMore_ = false;
-    // The data source has delivered its rows (its first reload); until then the table has none.
-    bool rowsDelivered_ = false;
-    bool firstDeliveryShown_ = false;
-    // The table shows the data source's first rows; the whole timeline is still to come.
-    bool firstRowsShown_ = false;
-    // The whole timeline has come before the window's first frame; the table shows the first rows
-    // until that frame is up.
-    bool wholeHeldForFirstFrame_ = false;
+    // Where the rows' first delivery stands: first rows shown, the whole held for the window's
+    // first frame, the rows given to the table.
+    timelines::FirstDeliveryPlan firstDelivery_;
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
     QPointer<QWidget> doubleTapBar_;
     std::unique_ptr<status::StatusTableViewCell> prototype_;
@@ -243,7 +239,6 @@ private:
     // Where the texts of rows arriving all at once (a search's reply) are laid out before the
     // table takes them; none for timelines whose rows come from the store.
     kit::TextLayoutAhead* arrivingTexts_ = nullptr;
-    bool arrivingReloadIsInitial_ = false;
     bool textSizeRemeasureQueued_ = false; // a text-size change waits for its rows to hear it too
     QPalette menuPalette_;
     QPointer<kit::RefreshControl> refreshControl_;

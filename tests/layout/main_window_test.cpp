@@ -183,9 +183,10 @@ TEST_F(MainWindowTest, TheSidebarsRowsFollowTheWindowsFirstFrame) {
 class HeldBackColumnsTest : public MainWindowTest {
 protected:
     void showHeldBack() {
-        DesktopColumnLayoutViewController::holdBackColumns(true);
-        main_ = std::make_unique<MainViewController>(account_);
-        DesktopColumnLayoutViewController::holdBackColumns(false);
+        {
+            const nuvra::platform::Hold held = DesktopColumnLayoutViewController::holdBackColumns();
+            main_ = std::make_unique<MainViewController>(account_);
+        }
         main_->resize(1600, 900);
         main_->show();
     }
@@ -287,9 +288,10 @@ TEST_F(HeldBackColumnsTest, AColumnAskedForInTheFirstTurnsIsThereAtOnce) {
     EXPECT_TRUE(built[3]->isVisible());
 
     // A rebuild while columns are held back builds them all.
-    DesktopColumnLayoutViewController::holdBackColumns(true);
-    main_ = std::make_unique<MainViewController>(account_);
-    DesktopColumnLayoutViewController::holdBackColumns(false);
+    {
+        const nuvra::platform::Hold held = DesktopColumnLayoutViewController::holdBackColumns();
+        main_ = std::make_unique<MainViewController>(account_);
+    }
     main_->resize(1600, 900);
     main_->show();
     ASSERT_EQ(columns()->heldBackColumnCount(), 3);

@@ -151,7 +151,7 @@ TEST(DispatchQueue, GlobalQueuesRunConcurrentlyOffTheMainThread) {
 // the order it came; the higher classes, which someone waits for, run meanwhile.
 TEST(DispatchQueue, HeldDeferredWorkStartsAtTheReleaseInOrderWhileUserWorkRuns) {
     Journal journal;
-    holdDeferredPoolWork();
+    Hold hold = holdDeferredPoolWork();
     const DispatchQueue serial = DispatchQueue::serial(QStringLiteral("held"));
     DispatchQueue::global(QualityOfService::Default).async([&] { journal.add(QStringLiteral("default")); });
     serial.async([&] { journal.add(QStringLiteral("serial")); });
@@ -165,7 +165,7 @@ TEST(DispatchQueue, HeldDeferredWorkStartsAtTheReleaseInOrderWhileUserWorkRuns) 
     ASSERT_TRUE(waitForPoolWork()); // held work would have run by now, had it gone to the pools
     EXPECT_EQ(journal.entries(), QStringList()) << "nothing held ran before the release";
 
-    releaseDeferredPoolWork();
+    hold.release();
     // What was handed over starts on this thread, at the release, in its order; the rest on the pools.
     ASSERT_TRUE(waitFor([&] { return journal.size() == 6; })) << journal.entries().join(u',').toStdString();
     QStringList ran = journal.entries();

@@ -43,7 +43,8 @@ TEST(HeapWarmUp, TheLaunchsAllocationsFindTheirPagesMappedAndTheUnusedOnesGoBack
 #else
     keepHeapTopsSmall();
     const std::size_t before = residentBytes();
-    warmHeapForLaunch(16 * kMiB);
+    Hold warmUp = warmHeapForLaunch(16 * kMiB);
+    ASSERT_TRUE(warmUp.holds());
     // A poll of the state the faulting thread reaches, which tells of no event to wait on; without Qt,
     // whose event loop would allocate on the heap being measured.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -66,7 +67,7 @@ TEST(HeapWarmUp, TheLaunchsAllocationsFindTheirPagesMappedAndTheUnusedOnesGoBack
 
     for (void* block : blocks)
         std::free(block);
-    endLaunchHeapWarmUp();
+    warmUp.release();
     EXPECT_LT(residentBytes(), before + 4 * kMiB) << "the heap kept the launch's unused pages";
 #endif
 }

@@ -10,7 +10,8 @@ using namespace nuvra::platform;
 namespace {
 
 TEST(TlsWarmUp, AHeldLoadStartsOnlyWhenLetGoAndItsWaitingWorkRunsAfterIt) {
-    holdTlsWarmUp();
+    Hold hold = holdTlsWarmUp();
+    Hold second = holdTlsWarmUp();
     warmUpTls();
     bool ran = false;
     afterTlsWarmUp([&] { ran = true; });
@@ -19,17 +20,18 @@ TEST(TlsWarmUp, AHeldLoadStartsOnlyWhenLetGoAndItsWaitingWorkRunsAfterIt) {
     EXPECT_FALSE(tlsWarmedUp());
     EXPECT_FALSE(ran);
 
-    releaseTlsWarmUp();
+    second.release();
+    EXPECT_FALSE(tlsWarmUpStarted()) << "another hold still lives";
+    hold.release();
     EXPECT_TRUE(tlsWarmUpStarted());
     ASSERT_TRUE(waitFor([&] { return ran; }, 30000));
     EXPECT_TRUE(tlsWarmedUp());
 
     // Once done, a hold changes nothing: work runs at once.
-    holdTlsWarmUp();
+    const Hold again = holdTlsWarmUp();
     bool later = false;
     afterTlsWarmUp([&] { later = true; });
     EXPECT_TRUE(later);
-    releaseTlsWarmUp();
 }
 
 } // namespace

@@ -430,7 +430,7 @@ TEST_F(LoaderFixture, HeldNetworkRequestsGoOutAtTheRelease) {
     const std::optional<ImageResult> shown = loadAndWait(loader, url(0));
     ASSERT_TRUE(shown && shown->ok());
 
-    loader.holdNetworkRequests();
+    nuvra::platform::Hold held = loader.holdNetworkRequests();
     std::optional<ImageResult> inMemory, first, cancelled, second;
     const ImageLoadToken inMemoryToken = loader.load({url(0)}, [&](const ImageResult& r) { inMemory = r; });
     EXPECT_TRUE(inMemory && inMemory->ok()) << "a picture in memory is not held";
@@ -442,7 +442,7 @@ TEST_F(LoaderFixture, HeldNetworkRequestsGoOutAtTheRelease) {
     EXPECT_EQ(host.heads.size(), 1) << "nothing went out while held";
     EXPECT_FALSE(first || second);
 
-    loader.releaseNetworkRequests();
+    held.release();
     ASSERT_TRUE(spinUntil([&] { return first && second; }));
     EXPECT_TRUE(first->ok());
     EXPECT_TRUE(second->ok());

@@ -296,7 +296,7 @@ TEST_F(NotificationsTest, AHeldWholeReadIsNotWaitedForByADeliveryBeforeItStarts)
         for (int i = 6; i <= 100; ++i)
             timeline.list(u"statuses").insert(0, makeStatus(QStringLiteral("acc"), i, QString()));
     }));
-    nuvra::platform::holdDeferredPoolWork();
+    nuvra::platform::Hold held = nuvra::platform::holdDeferredPoolWork();
     Recorder rec;
     NotificationToken token = statuses.observe(rec.callback(), FirstDelivery::firstRowsAhead);
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
@@ -309,7 +309,7 @@ TEST_F(NotificationsTest, AHeldWholeReadIsNotWaitedForByADeliveryBeforeItStarts)
     EXPECT_EQ(statuses.count(), 101);
     EXPECT_EQ(statuses.at(0).value(u"id").toString(), QStringLiteral("101"));
 
-    nuvra::platform::releaseDeferredPoolWork();
+    held.release();
     spin();
     EXPECT_EQ(rec.changes.size(), 2u);
     insertOnTopElsewhere(102);
