@@ -2,14 +2,12 @@
 
 #include "api/OAuthClient.h"
 #include "kit/ImageLoader.h"
-#include "platform/HttpExchange.h"
+#include "platform/HttpFetch.h"
 #include "platform/MainThread.h"
 #include "platform/ReplyDeadline.h"
-#include "platform/TlsWarmUp.h"
 
+#include <QCoreApplication>
 #include <QHash>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 
 #include <memory>
@@ -32,47 +30,28 @@ public:
             done({}, QStringLiteral("not a message medium"));
             return [] {};
         }
-        QNetworkRequest request(url);
-        request.setRawHeader("Authorization", *authorization);
         // The signature is for this address only: a redirect is not followed. The body is held to
         // its bound whatever the answer's status.
-        platform::HttpExchange::Bounds bounds;
-        bounds.maxBodyBytes = kMaxMessageMediaBytes;
-        bounds.idleTimeoutMs = 30000;
-        bounds.deadlineMs = int(platform::kMediaDeadline.count());
-        const QPointer<platform::HttpExchange> exchange = new platform::HttpExchange(request, "GET", {}, bounds);
-        auto cancelled = std::make_shared<bool>(false);
-        const auto start = [exchange, done, cancelled] {
-            if (!exchange || *cancelled)
-                return;
-            exchange->start([exchange, done, cancelled] {
-                exchange->deleteLater();
-                if (*cancelled)
-                    return;
-                const int status = exchange->statusCode();
-                if (exchange->tooLarge())
-                    done({},
-                         QStringLiteral("The medium is larger than %1 MB").arg(kMaxMessageMediaBytes / (1024 * 1024)));
-                else if (exchange->error() != QNetworkReply::NoError)
-                    done({}, exchange->errorString());
-                else if (status < 200 || status >= 300)
-                    done({}, QStringLiteral("HTTP %1").arg(status));
-                else
-                    done(exchange->takeBody(), QString());
-            });
-        };
-        // A secure connection waits for the TLS backend's load on its worker.
-        if (url.scheme() == QLatin1String("https"))
-            platform::afterTlsWarmUp(start);
-        else
-            start();
-        return [exchange, cancelled] {
-            *cancelled = true;
-            if (exchange) {
-                exchange->abort();
-                exchange->deleteLater();
-            }
-        };
+        platform::HttpFetch::Options options;
+        options.headers = {{"Authorization", *authorization}};
+        options.followRedirects = false;
+        options.bounds.maxBodyBytes = kMaxMessageMediaBytes;
+        options.bounds.idleTimeoutMs = 30000;
+        options.bounds.deadlineMs = int(platform::kMediaDeadline.count());
+        const QPointer<platform::HttpFetch> fetch = new platform::HttpFetch(url, options, QCoreApplication::instance());
+        fetch->start([fetch, done] {
+            fetch->deleteLater();
+            const int status = fetch->statusCode();
+            if (fetch->failure() == platform::HttpFetch::Failure::tooLarge && status < 300)
+                done({}, QStringLiteral("The medium is larger than %1 MB").arg(kMaxMessageMediaBytes / (1024 * 1024)));
+            else if (fetch->failure() != platform::HttpFetch::Failure::none && status < 300)
+                done({}, fetch->errorString());
+            else if (status < 200 || status >= 300)
+                done({}, QStringLiteral("HTTP %1").arg(status));
+            else
+                done(fetch->takeBody(), QString());
+        });
+        return [fetch] { delete fetch.data(); };
     }
 
 private:
