@@ -1,9 +1,8 @@
 #include "api/TwitterClient.h"
 #include "app/SingleInstance.h"
 #include "platform/NotificationCenter.h"
+#include "support/EventLoopWaits.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -15,17 +14,6 @@
 
 using namespace nuvra::api;
 using namespace nuvra::app;
-
-namespace {
-
-bool waitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-} // namespace
 
 // A second launch hands its callback URL to the running instance, which gives it to the sign-in.
 TEST(SingleInstance, SecondLaunchForwardsTheCallbackToTheRunningInstance) {
