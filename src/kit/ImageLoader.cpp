@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDir>
 #include <QImageReader>
 #include <QStandardPaths>
 #include <QScopeGuard>

@@ -81,8 +81,10 @@ void HttpFetch::sendHop() {
         return;
     }
     QNetworkRequest request(url_);
-    // What the network layer said of itself, for hosts that look at it.
+    // What the network layer said of itself, for hosts that look at it; and the body as it is
+    // stored, so its bytes are the picture's or the file's and its announced length theirs.
     request.setRawHeader("User-Agent", "Mozilla/5.0");
+    request.setRawHeader("Accept-Encoding", "identity");
     if (sameOrigin(url_, firstUrl_))
         for (const auto& [name, value] : options_.headers)
             request.setRawHeader(name, value);
