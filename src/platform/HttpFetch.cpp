@@ -10,12 +10,12 @@ namespace nuvra::platform {
 
 namespace {
 
-bool isHttps(const QUrl& url) {
+bool usesTls(const QUrl& url) {
     return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
-    const auto port = [](const QUrl& url) { return url.port(isHttps(url) ? 443 : 80); };
+    const auto port = [](const QUrl& url) { return url.port(usesTls(url) ? 443 : 80); };
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
@@ -76,7 +76,7 @@ void HttpFetch::sendHop() {
     if (finished_)
         return;
     // A secure socket made before the TLS backend's load on its worker has ended would load it here.
-    if (isHttps(url_) && !tlsWarmedUp()) {
+    if (usesTls(url_) && !tlsWarmedUp()) {
         afterTlsWarmUp(guarded(this, [this] { sendHop(); }));
         return;
     }
