@@ -181,6 +181,10 @@ int runApplication(int argc, char** argv) {
     StartupTrace::mark("main");
     QApplication app(argc, argv);
     StartupTrace::mark("application object");
+    // First: the font database's fill is what the launch window waits for longest, and the worker's
+    // first steps (its heap, the font configuration's files) map memory, which would wait for the
+    // heap's warm-up below.
+    warmUpFontDatabase();
     // About what the main thread allocates from here to the launch window's first frame. Not
     // before the application object: faulting the heap in takes the address space's lock, which
     // the application object's own mappings (the locale's files, the plugins) waited for.
@@ -198,10 +202,11 @@ int runApplication(int argc, char** argv) {
     const QList<QUrl> urls = app::SingleInstance::urlsFromArguments(QCoreApplication::arguments());
     const QStringList shortcutItems = app::SingleInstance::shortcutItemsFromArguments(QCoreApplication::arguments());
     const QString serverName = app::SingleInstance::defaultServerName();
-    if (app::SingleInstance::forwardToRunningInstance(serverName, urls, shortcutItems))
+    if (app::SingleInstance::forwardToRunningInstance(serverName, urls, shortcutItems)) {
+        platform::finishPoolWork(); // the font worker uses the application's fonts
         return 0;
+    }
 
-    warmUpFontDatabase();
     platform::SystemProxyCache::installForApplication();
     ShellApplication::Options options{{}, serverName};
     ShellApplication::readLaunchArguments(QCoreApplication::arguments(), options);
