@@ -2,11 +2,14 @@
 // (a) a profile opened with 200 recent statuses of its user: the frames from the reply (the
 //     statuses handed to the screen) until its header and first rows are painted;
 // (b) the profile's media grid of 2,000 tiles scrolled top to bottom twice (the second pass with
-//     every picture decoded and cached), beside a QListView of as many plain rows;
+//     every picture fetched before: the last screens' in memory, the others on disk), beside a
+//     QListView of as many plain rows;
 // (c) a long profile's tweets (3,604 statuses paged from the local service) scrolled to their end
-//     and closed: the resident memory before it opened, at its end, and once it closed.
+//     and closed: the resident memory before it opened, at its end (what the screen holds while
+//     open), and once it closed.
 #include "api/ApiSettings.h"
 #include "kit/CollectionView.h"
+#include "kit/ImageLoader.h"
 #include "kit/NavigationStack.h"
 #include "kit/TableView.h"
 #include "model/Account.h"
@@ -132,7 +135,7 @@ void BM_ProfileOpens(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileOpens)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// (b) The media grid scrolled, pictures cached on the second pass.
+// (b) The media grid scrolled, every picture fetched before the second pass.
 void BM_ScrollMediaGrid(benchmark::State& state) {
     std::vector<model::Status> withMedia;
     size_t tiles = 0;
@@ -263,6 +266,7 @@ void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
     platform::returnFreedMemory(); // what the warm-up freed does not pad the figure before
     double before = 0, atEnd = 0, afterClose = 0, heapInUse = 0, anonBefore = 0, anonAfterClose = 0;
     int rows = 0, statuses = 0;
+    kit::DecodedPictures::Usage pictures;
     for (auto _ : state) {
         // The profile's tweets pushed onto a column's stack, read to their end and popped, as a
         // reader opens and closes them.
@@ -293,6 +297,7 @@ void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
             rows = table->totalRowCount();
             statuses = int(loader->statuses().size());
             atEnd = residentMiB();
+            pictures = kit::ImageLoader::shared().memoryUsage();
         }
         stack.pop(false);
         // What the application's event loop does with the popped screen (a bench's processEvents
@@ -310,13 +315,18 @@ void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
     state.counters["rss_before_mib"] = before;
     state.counters["rss_at_end_mib"] = atEnd;
     state.counters["rss_after_close_mib"] = afterClose;
+    state.counters["held_open_mib"] = atEnd - before;
+    state.counters["held_open_goal_mib"] = 60;
     state.counters["kept_after_close_mib"] = afterClose - before;
     state.counters["kept_goal_mib"] = 10;
+    std::printf("at its end: %d decoded pictures in memory (%.1f MiB), of them %d no view holds (%.1f MiB)\n",
+                pictures.pictures, double(pictures.bytes) / 1048576.0, pictures.unheldPictures,
+                double(pictures.unheldBytes) / 1048576.0);
     std::printf("heap in use once closed: %.1f MiB; of what was kept, %.1f MiB anonymous\n", heapInUse,
                 anonAfterClose - anonBefore);
     std::printf("long profile, %d rows: RSS %.1f MiB before it opened, %.1f MiB at its end, %.1f MiB once closed: "
-                "%.1f MiB kept (goal <= 10 MiB)\n",
-                rows, before, atEnd, afterClose, afterClose - before);
+                "%.1f MiB held while open (goal <= 60 MiB), %.1f MiB kept (goal <= 10 MiB)\n",
+                rows, before, atEnd, afterClose, atEnd - before, afterClose - before);
 }
 BENCHMARK(BM_LongProfileGivesBackItsMemory)->Iterations(1)->Unit(benchmark::kSecond);
 

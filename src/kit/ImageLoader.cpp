@@ -61,12 +61,6 @@ bool ImageLoadToken::isActive() const {
 
 namespace {
 
-qint64 resultCost(const ImageResult& result) {
-    // In kilobytes, so the cost fits QCache's int. An animation's encoded bytes stay with it.
-    const QPixmap& pixmap = result.pixmap;
-    return std::max<qint64>(1, (qint64(pixmap.width()) * pixmap.height() * 4 + result.animationData.size()) / 1024);
-}
-
 QString tooLargeError() {
     return QStringLiteral("Picture too large");
 }
@@ -75,8 +69,8 @@ QString tooLargeError() {
 
 ImageLoader::ImageLoader() : ImageLoader(Options{}) {}
 
-ImageLoader::ImageLoader(const Options& options, QObject* parent) : QObject(parent), options_(options) {
-    memory_.setMaxCost(int(std::clamp<qint64>(options.memoryCacheBytes / 1024, 1, INT_MAX)));
+ImageLoader::ImageLoader(const Options& options, QObject* parent)
+    : QObject(parent), options_(options), memory_(options.memoryCacheBytes, options.unheldMemoryBytes) {
     diskFolder_ = options.diskCacheFolder;
     if (diskFolder_.isEmpty())
         diskFolder_ = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
@@ -100,12 +94,7 @@ void ImageLoader::dropFetch(Job& job) {
 }
 
 void ImageLoader::dropUnshownPictures() {
-    for (const QString& key : memory_.keys()) {
-        const ImageResult* result = memory_.object(key);
-        if (result && result->pixmap.isDetached() &&
-            (result->animationData.isEmpty() || result->animationData.isDetached()))
-            memory_.remove(key);
-    }
+    memory_.dropUnheld();
 }
 
 ImageLoader& ImageLoader::shared() {
@@ -154,7 +143,7 @@ bool ImageLoader::knownTooLarge(const ImageRequest& request) const {
 }
 
 std::optional<ImageResult> ImageLoader::cachedResult(const ImageRequest& request) {
-    if (ImageResult* cached = memory_.object(cacheKey(request))) {
+    if (const ImageResult* cached = memory_.find(cacheKey(request))) {
         ImageResult result = *cached;
         result.fromMemoryCache = true;
         result.fromDiskCache = false;
@@ -547,7 +536,7 @@ void ImageLoader::finish(const QString& key, Decoded decoded) {
         ++stats_.decoded;
         result.pixmap = QPixmap::fromImage(std::move(decoded.image), Qt::NoFormatConversion);
         result.animationData = std::move(decoded.animation);
-        memory_.insert(key, new ImageResult(result), int(std::min<qint64>(resultCost(result), INT_MAX)));
+        memory_.insert(key, result);
     } else {
         qCDebug(lcPlatform) << "Image load failed:" << job.request.url.toDisplayString() << decoded.error;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "kit/DecodedPictures.h"
 #include "kit/ImageRequest.h"
 #include "platform/Hold.h"
 
-#include <QCache>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
@@ -49,7 +49,7 @@ private:
     quint64 waiter_ = 0;
 };
 
-// Loads images: a bounded memory cache of decoded pixmaps (least recently used goes first), a
+// Loads images: a bounded memory cache of decoded pixmaps (see DecodedPictures), a
 // bounded disk cache of the bodies fetched (PictureDiskCache, in the XDG cache folder), bytes from
 // the network (platform::HttpFetch: http and https only, TLS errors fail, plain HTTP only to
 // loopback hosts, redirects only to https or the same loopback host, a request's headers only to its
@@ -66,6 +66,9 @@ class ImageLoader : public QObject {
 public:
     struct Options {
         qint64 memoryCacheBytes = 160LL * 1024 * 1024;
+        // Of those, the pictures no view holds (rows and tiles scrolled away): about the last
+        // screens' of a column of media, so that scrolling back finds them at once.
+        qint64 unheldMemoryBytes = 12LL * 1024 * 1024;
         qint64 diskCacheBytes = 256LL * 1024 * 1024;
         QString diskCacheFolder; // empty: "images" in the application's XDG cache folder
         QSize maxDecodedSize{2048, 2048};
@@ -97,6 +100,8 @@ public:
     // The memory-cached result for a request, if any.
     std::optional<ImageResult> cachedResult(const ImageRequest& request);
     void clearMemoryCache();
+    // The decoded pictures in memory, and those of them no view holds.
+    DecodedPictures::Usage memoryUsage() const { return memory_.usage(); }
 
     // Custom loaders known by name, for requests whose issuer cannot hold the loader itself.
     void registerLoader(const QString& name, std::shared_ptr<ImageDataLoader> loader);
@@ -185,7 +190,7 @@ private:
     Options options_;
     QString diskFolder_;
     std::shared_ptr<PictureDiskCache> disk_;
-    QCache<QString, ImageResult> memory_;
+    DecodedPictures memory_;
     QHash<QString, Job> jobs_;
     std::deque<QString> queuedSends_;
     bool sendsScheduled_ = false;

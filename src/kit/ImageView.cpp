@@ -140,8 +140,10 @@ void ImageView::paintEvent(QPaintEvent*) {
 }
 
 QCache<ImageView::ShownKey, QPixmap>& ImageView::shownPictures() {
-    // In kilobytes: about 120 grid tiles or 300 avatars at twice the pixels.
-    constexpr qsizetype kBudgetKb = 32 * 1024;
+    // In kilobytes: about 25 grid tiles or 200 avatars at twice the pixels, those of the rows in
+    // sight and the last screens' (a view keeps its own copy of what it shows): a long list read to
+    // its end does not hold a copy for every picture it has left behind.
+    constexpr qsizetype kBudgetKb = 8 * 1024;
     static QCache<ShownKey, QPixmap>* cache = [] {
         auto* made = new QCache<ShownKey, QPixmap>(kBudgetKb);
         // Emptied while the application is still there to free the pixmaps.
