@@ -39,7 +39,9 @@ public:
     // The window's place and size now (its size before it was maximized, when it is).
     WindowFrame frame() const;
     // The first show puts the window there instead of where its scene sized it: at that size (at
-    // least its minimum) and, when the place still lies on a screen, at that place.
+    // least its minimum) and, when the place still lies on a screen, at that place. Either way the
+    // window opens inside its screen's available area (WindowPlacement.h); one without a kept place
+    // opens over the window the user works in.
     void setRestoredFrame(const std::optional<WindowFrame>& frame) { restoredFrame_ = frame; }
     void setVisible(bool visible) override;
 
@@ -52,7 +54,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void openInsideScreen();
+    QPoint clearOfOtherWindows(QPoint wanted) const;
+
     bool light_ = true;
+    bool opened_ = false;
     std::optional<WindowFrame> restoredFrame_;
 };
 
