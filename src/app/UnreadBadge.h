@@ -7,8 +7,7 @@
 
 namespace nuvra::app {
 
-// The counter a timeline column shows over its list while unread statuses lie above the visible
-// ones. Its background is the muted tint; the text colour is left to its user. Two outlines are
+// The counter a timeline column shows in its bar while unread statuses lie above the visible ones. Its background is the muted tint; the text colour is left to its user. Two outlines are
 // kept for the current size: attachedMask (only the bottom corners rounded, for a badge sitting
 // against the list's top edge) and detachedMask (all four rounded); the user chooses one with
 // setMaskShape(), and the badge draws its background in that outline.

@@ -57,4 +57,18 @@ void NavigationItem::setRightItems(const QList<QWidget*>& items) {
     emit changed();
 }
 
+void NavigationItem::setAccessory(QWidget* accessory) {
+    if (accessory == accessory_)
+        return;
+    accessory_ = accessory;
+    emit changed();
+}
+
+void NavigationItem::setAccessoryShown(bool shown) {
+    if (shown == accessoryShown_)
+        return;
+    accessoryShown_ = shown;
+    emit changed();
+}
+
 } // namespace nuvra::kit

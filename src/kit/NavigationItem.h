@@ -34,6 +34,17 @@ public:
     void setLeftItems(const QList<QWidget*>& items);
     void setRightItems(const QList<QWidget*>& items);
 
+    // A widget of some part of the screen shown at the trailing end of the bar, before the right
+    // items, while the screen is on top (a list inside the screen shows its unread count there).
+    // Unlike the items it is not the screen's: the bar gives it back, hidden, to the widget it came
+    // from, and it is set and cleared by its part.
+    QWidget* accessory() const { return accessory_; }
+    void setAccessory(QWidget* accessory);
+    // Whether the bar shows the accessory now (its part has nothing to show: the bar leaves its room
+    // to the title).
+    bool isAccessoryShown() const { return accessoryShown_; }
+    void setAccessoryShown(bool shown);
+
     QWidget* screen() const { return screen_; }
 
 signals:
@@ -47,6 +58,8 @@ private:
     std::optional<QString> backTitle_;
     QList<QPointer<QWidget>> leftItems_;
     QList<QPointer<QWidget>> rightItems_;
+    QPointer<QWidget> accessory_;
+    bool accessoryShown_ = true;
 };
 
 } // namespace nuvra::kit

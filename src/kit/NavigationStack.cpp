@@ -299,24 +299,26 @@ void NavigationStack::fillItems(QHBoxLayout* layout, const QList<QPointer<QWidge
     for (const QPointer<QWidget>& item : items) {
         if (!item)
             continue;
+        QWidget* home = item->parentWidget() ? item->parentWidget() : screen;
         layout->addWidget(item);
         item->show();
-        shownItems_.append({item, screen});
+        shownItems_.append({item, home});
     }
 }
 
 void NavigationStack::updateBar() {
     for (QShortcut* back : findChildren<QShortcut*>(QStringLiteral("backShortcut"), Qt::FindDirectChildrenOnly))
         back->setEnabled(screens_.size() > 1);
-    // Items of the screen that was on top go back to that screen, hidden: a screen that took an
-    // item out of its list still owns it. Only an item whose screen is gone goes with it.
+    // Items of the screen that was on top go back where they came from (that screen, or the part
+    // of it an accessory belongs to), hidden: a screen that took an item out of its list still owns
+    // it. An item whose home is gone goes to a screen that lists it, else with its home.
     for (const ShownItem& shown : std::as_const(shownItems_)) {
         QWidget* item = shown.item;
         if (!item)
             continue;
-        QWidget* owner = shown.screen;
+        QWidget* owner = shown.home;
         for (const QPointer<QWidget>& screen : std::as_const(screens_)) {
-            if (!screen)
+            if (!screen || owner)
                 continue;
             NavigationItem* candidate = NavigationItem::of(screen);
             if (candidate->leftItems().contains(item) || candidate->rightItems().contains(item))
@@ -346,6 +348,8 @@ void NavigationStack::updateBar() {
     }
     if (item) {
         fillItems(leftLayout_, item->leftItems(), top);
+        if (item->isAccessoryShown())
+            fillItems(rightLayout_, {item->accessory()}, top);
         fillItems(rightLayout_, item->rightItems(), top);
     }
 }

@@ -121,10 +121,11 @@ private:
     QList<QPointer<QWidget>> screens_;
     // For each covered screen, the widget of it that had the focus when a screen went over it.
     QHash<const QWidget*, QPointer<QWidget>> coveredFocus_;
-    // The bar's items, each with the screen it is shown for (which owns it again once it is not).
+    // The bar's items, each with the widget it came from (which owns it again once it is not
+    // shown).
     struct ShownItem {
         QPointer<QWidget> item;
-        QPointer<QWidget> screen;
+        QPointer<QWidget> home;
     };
     QList<ShownItem> shownItems_;
     QPointer<NavigationItem> observedItem_;

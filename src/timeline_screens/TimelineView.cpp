@@ -35,7 +35,6 @@
 namespace nuvra::timeline_screens {
 
 namespace {
-constexpr int kBadgeTrailing = 12;
 constexpr int kBadgeWidth = 44;
 constexpr int kBadgeMinimumHeight = 20;
 constexpr int kCrossDissolveMs = 300;
@@ -54,7 +53,8 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
       rowRouter_(nullptr),
       searchBar_(new QWidget),
       searchField_(new QLineEdit(searchBar_)),
-      unreadCounter_(new app::UnreadBadge(this)),
+      unreadHolder_(new QWidget(this)),
+      unreadCounter_(new app::UnreadBadge(unreadHolder_)),
       refreshNotice_(new RefreshNotice(this)),
       unreadCount_([this](int row) {
           return row < controller_->count() && controller_->statusAt(row).user().id() == account_.id();
@@ -98,9 +98,17 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
     loadingMoreIndicator_ = footer_->indicator();
     tableView_->setFooterView(footer_);
 
+    // The count sits in the bar above the rows (showEvent), where it covers none of them; it holds
+    // its place there while it is hidden.
+    unreadHolder_->setObjectName(QStringLiteral("unreadCounterHolder"));
+    unreadHolder_->hide();
+    auto* holderLayout = new QHBoxLayout(unreadHolder_);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(unreadCounter_, 0, Qt::AlignVCenter);
     unreadCounter_->setMinimumWidth(kBadgeWidth);
     unreadCounter_->setMinimumHeight(kBadgeMinimumHeight);
     unreadCounter_->setStyleSheet(QStringLiteral("color: white"));
+    unreadCounter_->setMaskShape(app::UnreadBadge::MaskShape::Detached);
     unreadCounter_->setCount(0);
 
     prototype_ = std::make_unique<status::StatusTableViewCell>();
@@ -119,6 +127,9 @@ TimelineView::~TimelineView() {
     // The table's cells report to this view; the table goes first.
     delete tableView_;
     tableView_ = nullptr;
+    // The count may still be in a bar that outlives the view.
+    if (unreadHolder_->parentWidget() != this)
+        delete unreadHolder_;
 }
 
 std::shared_ptr<timelines::TimelineController> TimelineView::makeController(const TimelineKind& kind,
@@ -147,7 +158,6 @@ void TimelineView::viewDidLoad() {
     connect(emptyView_, &kit::EmptyStateView::tryAgain, this, [this] { controller_->retry(); });
     loadingView_->show();
     loadingView_->raise();
-    unreadCounter_->raise();
     registerForThemeChanges();
     registerForTextSizeChanges();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &TimelineView::applicationStateChanged);
@@ -165,6 +175,10 @@ void TimelineView::showEvent(QShowEvent* event) {
         controller_->load();
     }
     prepareCellsForFirstRows();
+    if (kit::NavigationItem* item = itemOfShownScreen()) {
+        item->setAccessoryShown(!unreadCounter_->isHidden());
+        item->setAccessory(unreadHolder_);
+    }
     // A double tap on the bar of the stack the view sits in jumps to the last-read status.
     if (!doubleTapBar_) {
         for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
@@ -178,6 +192,8 @@ void TimelineView::showEvent(QShowEvent* event) {
 }
 
 void TimelineView::hideEvent(QHideEvent* event) {
+    if (kit::NavigationItem* item = itemOfShownScreen(); item && item->accessory() == unreadHolder_)
+        item->setAccessory(nullptr);
     if (!event->spontaneous())
         saveLastReadOnNextTurn();
     QWidget::hideEvent(event);
@@ -231,7 +247,6 @@ void TimelineView::resizeEvent(QResizeEvent* event) {
     layoutRows();
     emptyView_->setGeometry(rect());
     loadingView_->setGeometry(rect());
-    layoutOverlays();
 }
 
 void TimelineView::layoutRows() {
@@ -244,20 +259,15 @@ void TimelineView::layoutRows() {
 void TimelineView::refreshTroubleDidChange() {
     refreshNotice_->showTrouble(controller_->refreshTrouble());
     layoutRows();
-    layoutOverlays();
 }
 
-void TimelineView::layoutOverlays() {
-    // A hidden badge is placed as it shows: measuring its text would load its font, which nothing
-    // else of a first screen uses.
-    if (unreadCounter_->isHidden())
-        return;
-    // A count too long for the usual width widens the badge towards the leading edge.
-    const QSize hint = unreadCounter_->sizeHint();
-    const int height = qMax(kBadgeMinimumHeight, hint.height());
-    const int width = qMax(kBadgeWidth, hint.width());
-    unreadCounter_->setGeometry(this->width() - kBadgeTrailing - width, tableView_->y() + unreadCounterTop_, width,
-                                height);
+// The item of the screen this view is, or is part of, in the navigation stack that shows it.
+kit::NavigationItem* TimelineView::itemOfShownScreen() {
+    for (QWidget* widget = this; widget && widget->parentWidget(); widget = widget->parentWidget())
+        if (auto* stack = qobject_cast<kit::NavigationStack*>(widget->parentWidget()->parentWidget());
+            stack && stack->contentArea() == widget->parentWidget())
+            return kit::NavigationItem::of(widget);
+    return nullptr;
 }
 
 // ---- table ----------------------------------------------------------------------------------------
@@ -347,7 +357,6 @@ void TimelineView::didScroll() {
     const QList<kit::IndexPath> visible = tableView_->indexPathsForVisibleRows();
     if (!visible.isEmpty() && visible.first().row < lastUnreadRow_)
         updateUnreadCounter(visible.first().row);
-    positionUnreadCounter();
     if (column_) {
         // One timer waits out a whole scroll: a step while it runs only moves the rest's start.
         lastScrolledAt_ = platform::Scheduler::shared().now();
@@ -436,36 +445,15 @@ void TimelineView::restorePosition(const timelines::ScrollRestore& plan) {
             tableView_->scrollToRow({0, *plan.scrollRow}, int(std::lround(plan.offsetBelowRowTop.value_or(0))));
     }
     updateUnreadCounter(plan.unreadRow);
-    if (plan.detachedBadge)
-        unreadCounter_->setMaskShape(*plan.detachedBadge ? app::UnreadBadge::MaskShape::Detached
-                                                         : app::UnreadBadge::MaskShape::Attached);
 }
 
 void TimelineView::updateUnreadCounter(int row) {
     lastUnreadRow_ = row;
     unreadCounter_->setCount(unreadCount_.above(row));
-    // Placed as it shows, and again as its count grows a digit.
-    if (!unreadCounter_->isHidden())
-        layoutOverlays();
+    if (kit::NavigationItem* item = itemOfShownScreen(); item && item->accessory() == unreadHolder_)
+        item->setAccessoryShown(!unreadCounter_->isHidden());
     if (row < controller_->count())
         lastUnreadId_ = controller_->statusAt(row).id();
-}
-
-void TimelineView::positionUnreadCounter() {
-    if (lastUnreadRow_ >= controller_->count())
-        return;
-    double v = 0;
-    if (lastUnreadRow_ + 1 < controller_->count()) {
-        const QRect below = tableView_->rectForRow({0, lastUnreadRow_ + 1});
-        // The rectangle is in viewport coordinates: its top is (row top - content offset).
-        const double offsetIntoRow = -double(below.top());
-        if (below.height() > 0)
-            v = std::clamp(offsetIntoRow / below.height() * 8.0, 0.0, 8.0);
-    }
-    unreadCounterTop_ = int(v);
-    unreadCounter_->setMaskShape(unreadCounterTop_ == 0 ? app::UnreadBadge::MaskShape::Attached
-                                                        : app::UnreadBadge::MaskShape::Detached);
-    layoutOverlays();
 }
 
 void TimelineView::reload(bool initial) {
@@ -513,7 +501,6 @@ void TimelineView::reloadWholeAfterFirstRows() {
     // cover's fade over the first rows goes on.
     const std::optional<timelines::TableScrollState> shown = scrollState();
     reloadRowsAt(shown ? shown : storedPosition());
-    positionUnreadCounter();
 }
 
 bool TimelineView::layOutArrivingTextsFirst(bool initial) {
@@ -557,7 +544,6 @@ void TimelineView::reloadRows(bool initial) {
         return;
     }
     reloadRowsAt(storedPosition());
-    positionUnreadCounter();
     // The cover starts fading in the rows' own turn, so the next frame paints them through it. A
     // turn later, a frame asked for before the rows came (a spinner's step, a fade elsewhere in the
     // window) could come first and paint them under the cover still opaque: a frame for nothing.
@@ -607,7 +593,6 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
             tableView_->scrollToRow(*reader, readerTop);
     }
     updateUnreadCounter(lastRead >= 0 && lastRead < newCount ? lastRead : 0);
-    positionUnreadCounter();
     crossDissolveEmptyState();
 }
 

@@ -8,6 +8,7 @@
 #include "kit/ActivityIndicator.h"
 #include "kit/EmptyStateView.h"
 #include "kit/LoadingCover.h"
+#include "kit/NavigationItem.h"
 #include "kit/RefreshControl.h"
 #include "kit/TableView.h"
 #include "kit/TextLayoutAhead.h"
@@ -86,7 +87,6 @@ public:
     app::UnreadBadge* unreadCounter() const { return unreadCounter_; }
     // The quiet line above the rows while the column's refreshes fail.
     RefreshNotice* refreshNotice() const { return refreshNotice_; }
-    int unreadCounterTop() const { return unreadCounterTop_; }
     int lastUnreadRow() const { return lastUnreadRow_; }
     const std::optional<QString>& lastUnreadId() const { return lastUnreadId_; }
     // Whether the rows' first delivery has come and the view shows what it brought.
@@ -127,7 +127,6 @@ public:
     void reloadRowsAt(const std::optional<timelines::TableScrollState>& state);
     void restorePosition(const timelines::ScrollRestore& plan);
     void updateUnreadCounter(int row);
-    void positionUnreadCounter();
     void updateEmptyState();
 
     // Navigation items and the more-menu.
@@ -178,7 +177,7 @@ private:
     static std::shared_ptr<timelines::TimelineController>
     makeController(const TimelineKind& kind, const model::Account& account, timelines::TimelineListView* view);
     void viewDidLoad();
-    void layoutOverlays();
+    kit::NavigationItem* itemOfShownScreen();
     void layoutRows();
     void didScroll();
     // Writes the place after delay, or waits on while the scrolling has not rested long enough.
@@ -209,10 +208,10 @@ private:
     status::StatusRowRouter* rowRouter_;
     QWidget* searchBar_;
     QLineEdit* searchField_;
+    QWidget* unreadHolder_;
     app::UnreadBadge* unreadCounter_;
     RefreshNotice* refreshNotice_;
     UnreadCount unreadCount_;
-    int unreadCounterTop_ = 0;
     int lastUnreadRow_ = 0;
     std::optional<QString> lastUnreadId_;
     platform::Timer placeSettle_;

@@ -38,17 +38,27 @@ using namespace columntest;
 
 namespace {
 
-// A shown badge sits at the column's trailing edge, at least 44 wide, as wide and as tall as its
-// count needs: every digit is drawn inside its text area.
+QRect globalRect(const QWidget* widget) {
+    return QRect(widget->mapToGlobal(QPoint()), widget->size());
+}
+
+// A shown badge sits in the bar of the column's stack, in its trailing half, at least 44 wide, as
+// wide and as tall as its count needs (every digit is drawn inside its text area), and over none of
+// the rows.
 void expectBadgePlaced(TimelineView* view) {
     const nuvra::app::UnreadBadge* badge = view->unreadCounter();
     ASSERT_TRUE(badge->isVisible());
-    EXPECT_EQ(badge->geometry().right(), view->width() - 12 - 1);
+    const auto* stack = qobject_cast<nuvra::kit::NavigationStack*>(view->parentWidget()->parentWidget());
+    ASSERT_TRUE(stack);
+    const QRect bar = globalRect(stack->bar());
+    const QRect placed = globalRect(badge);
+    EXPECT_TRUE(bar.contains(placed)) << "in the bar";
+    EXPECT_GT(placed.left(), bar.center().x()) << "at its trailing end";
+    EXPECT_FALSE(placed.intersects(globalRect(view->tableView()->viewport()))) << "over the rows";
     EXPECT_GE(badge->width(), 44);
     EXPECT_LE(QFontMetrics(badge->font()).horizontalAdvance(badge->text()), badge->textRect().width())
         << badge->text().toStdString() << " in " << badge->width();
     EXPECT_GE(badge->height(), std::max(20, badge->sizeHint().height()));
-    EXPECT_LE(badge->y(), 8);
 }
 
 // ---- the reader's place ------------------------------------------------------------------------
@@ -100,6 +110,41 @@ TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCo
     EXPECT_EQ(view->tableView()->contentOffset(), 0);
     EXPECT_EQ(view->lastUnreadRow(), 0);
     EXPECT_TRUE(view->unreadCounter()->isHidden());
+}
+
+TEST_F(ColumnTest, TheCountCoversNoRowWhereverTheReaderIsAndLeavesWithTheScreen) {
+    const std::vector<model::Status> all = fixtureStatuses(203);
+    storeOlder({all.begin() + 43, all.end()});
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    wheel(view, -1);
+    storeNewerOffMainThread(3, 40);
+    ASSERT_TRUE(waitFor([&] { return view->lastUnreadRow() >= 40; }, 5000));
+    // Reading upwards a notch at a time: the row at the top edge, cut or whole, is never under it.
+    const QRect rows = globalRect(view->tableView()->viewport());
+    for (int notch = 0; notch < 500 && view->lastUnreadRow() > 0; ++notch) {
+        SCOPED_TRACE(view->lastUnreadRow());
+        expectBadgePlaced(view);
+        const QRect badge = globalRect(view->unreadCounter());
+        for (const nuvra::kit::IndexPath& row : view->tableView()->indexPathsForVisibleRows()) {
+            if (const QWidget* cell = view->tableView()->cellForRow(row)) {
+                EXPECT_FALSE(badge.intersects(globalRect(cell).intersected(rows))) << "row " << row.row;
+            }
+        }
+        wheel(view, 1);
+    }
+    EXPECT_TRUE(view->unreadCounter()->isHidden());
+
+    // A screen pushed over the column takes the bar, and the count with it, until it goes.
+    wheel(view, -1);
+    storeNewerOffMainThread(0, 3);
+    ASSERT_TRUE(waitFor([&] { return view->unreadCounter()->isVisible(); }, 5000));
+    auto* above = new QWidget;
+    stack_->push(above, false);
+    EXPECT_FALSE(stack_->bar()->isAncestorOf(view->unreadCounter()));
+    EXPECT_FALSE(view->unreadCounter()->isVisible());
+    stack_->pop(false);
+    EXPECT_TRUE(stack_->bar()->isAncestorOf(view->unreadCounter()));
 }
 
 TEST_F(ColumnTest, AThousandNewerStatusesAreCountedWholeOnTheBadge) {

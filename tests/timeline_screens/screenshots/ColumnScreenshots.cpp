@@ -110,7 +110,6 @@ int main(int argc, char** argv) {
                 // The reader is a few statuses down: those above count as unread.
                 view->tableView()->scrollToRow({0, 6}, -20);
                 view->updateUnreadCounter(6);
-                view->positionUnreadCounter();
                 settle(200);
             }
             if (name == QLatin1String("refreshing")) {
