@@ -1,5 +1,6 @@
 // The composer's attachments: adding, removing, the attach menu and the pickers.
 #include "compose/AttachmentFiles.h"
+#include "app/FileDialogs.h"
 #include "model/Announcements.h"
 #include "compose/AttachmentPickerController.h"
 #include "compose/CameraCapture.h"
@@ -181,10 +182,8 @@ void ComposeViewController::showFilePicker() {
     QString filter = tr("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.bmp)");
     if (attachments_.isEmpty())
         filter = tr("Pictures and videos (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.mp4 *.mov *.m4v *.webm *.mkv)");
-    auto* dialog = new QFileDialog(window(), tr("Pick File"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    QFileDialog* dialog = app::makeOpenFileDialog(
+        window(), tr("Pick File"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), filter);
     dialog->setObjectName(QStringLiteral("composeFilePicker"));
     connect(dialog, &QFileDialog::fileSelected, this, &ComposeViewController::addPickedFile);
     giveBackFocusAfter(dialog, this);

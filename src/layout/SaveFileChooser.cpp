@@ -1,6 +1,6 @@
 #include "layout/SaveFileChooser.h"
 
-#include <QFileDialog>
+#include "app/FileDialogs.h"
 
 namespace nuvra::layout {
 
@@ -11,7 +11,7 @@ SaveFileChooser& installed() {
 }
 
 QString saveDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, start, filter);
+    return app::saveFileName(parent, caption, start, filter);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "media/ImageGalleryViewController.h"
 
+#include "app/FileDialogs.h"
 #include "kit/Motion.h"
 #include "media/ImageViewController.h"
 #include "media/RoundButton.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -142,8 +142,7 @@ void ImageGalleryViewController::share() {
                 // Saved only where the user chooses, starting in the pictures folder.
                 const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
                                           .filePath(QStringLiteral("picture.png"));
-                const QString path =
-                    QFileDialog::getSaveFileName(this, tr("Save Picture"), start, QStringLiteral("PNG (*.png)"));
+                const QString path = app::saveFileName(this, tr("Save Picture"), start, QStringLiteral("PNG (*.png)"));
                 if (!path.isEmpty())
                     picture.save(path, "PNG");
             }));

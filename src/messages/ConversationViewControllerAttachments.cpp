@@ -1,5 +1,6 @@
 // The one attachment of a message: the attach menu, its sources and the preview.
 #include "messages/ConversationViewController.h"
+#include "app/FileDialogs.h"
 #include "model/Announcements.h"
 
 #include "compose/AttachmentFiles.h"
@@ -69,11 +70,9 @@ void ConversationViewController::attachRemoteGif(const QUrl& url) {
 }
 
 void ConversationViewController::showFilePicker() {
-    auto* dialog = new QFileDialog(
+    QFileDialog* dialog = app::makeOpenFileDialog(
         window(), tr("Pick File"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
         tr("Pictures and videos (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.mp4 *.mov *.m4v *.webm *.mkv)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setObjectName(QStringLiteral("messageFilePicker"));
     connect(dialog, &QFileDialog::fileSelected, this, &ConversationViewController::attachFile);
     dialog->open();

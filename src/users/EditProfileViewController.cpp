@@ -1,5 +1,6 @@
 #include "users/EditProfileViewController.h"
 
+#include "app/FileDialogs.h"
 #include "api/TwitterClient.h"
 #include "compose/CameraCapture.h"
 #include "compose/CameraViewController.h"
@@ -167,12 +168,10 @@ QMenu* EditProfileViewController::choosePicture(Picture picture) {
 }
 
 QFileDialog* EditProfileViewController::browseLibrary(Picture picture) {
-    auto* dialog = new QFileDialog(
+    QFileDialog* dialog = app::makeOpenFileDialog(
         this, picture == Picture::avatar ? tr("Update your profile photo") : tr("Update your header photo"),
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
         tr("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
     connect(dialog, &QFileDialog::fileSelected, this,
             [this, picture](const QString& path) { uploadPictureFile(picture, path); });
     dialog->open();

@@ -2,6 +2,7 @@
 #include "support/AnnouncedTexts.h"
 #include "support/DrawnContrast.h"
 
+#include "app/DialogTheming.h"
 #include "app/EventAlertView.h"
 #include "app/Theme.h"
 #include "compose/Attachment.h"
@@ -20,10 +21,12 @@
 #include "platform/TweetTextParser.h"
 #include "support/QStringPrinter.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -104,6 +107,42 @@ TEST_F(ComposerTest, TheTweetButtonReadsAsOffInBothThemesAndTheCounterSaysWhy) {
             EXPECT_TRUE(composer->charCounter()->accessibleDescription().contains(QLatin1String(off.reason)));
         }
     }
+}
+
+// Pick File opens a file dialog in the composer's theme: in the dark one Qt's own dialog, drawn in
+// the theme's colours (the desktop's dialog would keep its light ones), its window and its list
+// alike.
+TEST_F(ComposerTest, PickFileOpensTheFileDialogInTheComposersTheme) {
+    app::DialogTheming::install(); // as the application's launch does
+    for (const app::ThemeStyle style : {app::ThemeStyle::Light, app::ThemeStyle::Dark}) {
+        const bool dark = style == app::ThemeStyle::Dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        app::Theme::setStyle(false, style);
+        ComposeViewController* composer = open();
+        QAction* pickFile = nullptr;
+        for (QAction* action : composer->attachButton()->menu()->actions())
+            if (action->text() == QLatin1String("Pick File"))
+                pickFile = action;
+        ASSERT_NE(pickFile, nullptr);
+        pickFile->trigger();
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            dialog = window_->findChild<QFileDialog*>(QStringLiteral("composeFilePicker"));
+            return dialog && dialog->isVisible();
+        }));
+        EXPECT_EQ(dialog->testOption(QFileDialog::DontUseNativeDialog), dark);
+        const app::ThemePtr theme = app::Theme::current(app::InterfaceStyle::Unspecified);
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        const QImage window = dialog->grab().toImage();
+        const QImage files = list->viewport()->grab().toImage();
+        const QColor drawnWindow = window.pixelColor(2, 2);
+        const QColor drawnList = files.pixelColor(files.width() - 3, files.height() - 3); // below any file
+        EXPECT_LT(app::contrastRatio(drawnWindow, theme->alertBackground()), 1.1) << drawnWindow.name().toStdString();
+        EXPECT_LT(app::contrastRatio(drawnList, theme->secondaryBackground()), 1.1) << drawnList.name().toStdString();
+        dialog->reject();
+    }
+    app::Theme::setStyle(false, app::ThemeStyle::Light);
 }
 
 TEST_F(ComposerTest, CtrlReturnPostsTheTextAndClosesTheWindow) {
