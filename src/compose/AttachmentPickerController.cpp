@@ -7,6 +7,7 @@
 #include "kit/FocusRing.h"
 #include "kit/FormattedDuration.h"
 #include "kit/Icons.h"
+#include "kit/KitAccessibility.h"
 #include "kit/ImageView.h"
 #include "kit/LocalImageDataLoader.h"
 #include "platform/DispatchQueue.h"
@@ -113,6 +114,8 @@ AttachmentPickerController::AttachmentPickerController(const QList<LibraryItem>&
         cell->setFocusPolicy(Qt::StrongFocus);
         cell->installEventFilter(this);
         kit::FocusRing::attach(cell)->setRadius(2);
+        // Its name says what the picture, the badge and the mark show.
+        kit::setAccessibleWhole(cell);
         if (item.type != AttachmentType::video && loader_->allowPickedFile(item.path)) {
             kit::ImageRequest request;
             request.loader = loader_;

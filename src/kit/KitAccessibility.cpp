@@ -13,12 +13,12 @@
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QTextLayout>
 #include <type_traits>
 
 namespace nuvra::kit {
@@ -43,6 +43,8 @@ public:
     std::function<void()> press;
     std::function<std::optional<bool>()> checked;
     std::function<QString()> text;
+    // Its parts only draw its face: it reads as one node.
+    bool whole = false;
 };
 
 // What a row or tile reads as when it names nothing itself: the texts on it, in order.
@@ -262,7 +264,8 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state;
         state.linked = true;
-        state.focusable = false;
+        state.focusable = view_ && view_->linksTakeFocus();
+        state.focused = view_ && view_->focusedLink() == index_;
         return state;
     }
     QString text(QAccessible::Text t) const override {
@@ -277,19 +280,12 @@ public:
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
-        const auto found = link();
-        if (!found)
+        if (!view_)
             return {};
-        const LaidOutText& laid = view_->layoutFor(view_->width());
-        QRect local = view_->rect();
-        if (laid.layout) {
-            const QTextLine line = laid.layout->lineForTextPosition(found->start);
-            if (line.isValid()) {
-                const int lineEnd = std::min(found->end, line.textStart() + line.textLength());
-                const qreal x = line.cursorToX(found->start);
-                local = QRectF(x, line.y(), line.cursorToX(lineEnd) - x, line.height()).toAlignedRect();
-            }
-        }
+        const QList<QRect> rects = view_->linkRects(index_);
+        QRect local = rects.isEmpty() ? view_->rect() : rects.first();
+        for (const QRect& rect : rects)
+            local |= rect;
         return QRect(view_->mapToGlobal(local.topLeft()), local.size());
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -331,6 +327,19 @@ public:
             return nameOr(*widget(), view()->text());
         return QAccessibleWidget::text(t);
     }
+    // The link the keys are on has the focus, not the text around it: a reader follows one node.
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (view()->linksTakeFocus()) {
+            state.focusable = false;
+            state.focused = false;
+        }
+        return state;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const std::optional<int> focused = view()->focusedLink();
+        return focused ? child(*focused) : nullptr;
+    }
     int childCount() const override { return int(view()->attributedText().links().runs().size()); }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount())
@@ -351,10 +360,10 @@ private:
     mutable QList<QAccessible::Id> linkIds_;
 };
 
-class NamedAccessible : public QAccessibleWidget {
+class NamedAccessible : public FlatAccessible<QAccessibleWidget> {
 public:
     NamedAccessible(QWidget* widget, QAccessible::Role role, QString fallback)
-        : QAccessibleWidget(widget, role), fallback_(std::move(fallback)) {}
+        : FlatAccessible(widget, role), fallback_(std::move(fallback)) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             return nameOr(*widget(), fallback_);
@@ -377,15 +386,19 @@ public:
     }
 };
 
-// A plain widget whose focus is another's: the field its focus goes to (a search bar's), or the
-// scroll area that holds it as its viewport (a text editor's). Only the widget that has the keys
-// says it is focused, so a screen reader follows one node.
-class PlainAccessible : public QAccessibleWidget {
+// A plain widget, a scroll area or a window: what it holds reads as its children, the layers that
+// only place them left out (see placesOnly). A plain widget whose focus is another's (the field a
+// search bar's focus goes to, the scroll area a viewport is a text editor's) does not say it is
+// focused, so a screen reader follows one node; one that shows nothing a reader could be told of
+// (an empty layer, a text editor's viewport) reads as not shown.
+class PlainAccessible : public FlatAccessible<QAccessibleWidget> {
 public:
-    explicit PlainAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+    explicit PlainAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Client)
+        : FlatAccessible(widget, role) {}
     // A widget made before it was placed in its window (a window's content) keeps its interface.
     QAccessible::Role role() const override {
-        return widget()->isWindow() ? QAccessible::Window : QAccessibleWidget::role();
+        return widget()->isWindow() && QAccessibleWidget::role() == QAccessible::Client ? QAccessible::Window
+                                                                                        : QAccessibleWidget::role();
     }
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -393,6 +406,8 @@ public:
         const auto* area = qobject_cast<const QAbstractScrollArea*>(own->parentWidget());
         if (own->focusProxy() || (area && area->viewport() == own))
             state.focused = false;
+        if (!own->isWindow() && placesOnly(*own) && readableChildren(*own).isEmpty())
+            state.invisible = true;
         return state;
     }
 };
@@ -405,6 +420,10 @@ public:
         if (t == QAccessible::Name)
             return nameOr(*widget(), behaviour_ && behaviour_->text ? behaviour_->text() : textsOf(*widget()));
         return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return behaviour_ && behaviour_->whole ? 0 : FlatAccessible::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        return behaviour_ && behaviour_->whole ? nullptr : FlatAccessible::child(index);
     }
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -458,6 +477,13 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     // The arrow keys page it: a list of pages, the shown one its child.
     if (className == QLatin1String(PagerView::staticMetaObject.className()))
         return new NamedAccessible(widget, QAccessible::List, QObject::tr("Pages"));
+    // Holders whose layers are left out of what a reader finds.
+    if (className == QLatin1String("QMainWindow"))
+        return new PlainAccessible(widget, QAccessible::Window);
+    if (className == QLatin1String("QDialog"))
+        return new PlainAccessible(widget, QAccessible::Dialog);
+    if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))
+        return new PlainAccessible(widget);
     // Reached only by a widget no other interface is for.
     if (className == QLatin1String("QWidget"))
         return new PlainAccessible(widget);
@@ -499,6 +525,15 @@ bool pressOnKey(QKeyEvent* event, const std::function<void()>& press) {
 
 void setAccessibleText(QWidget* widget, std::function<QString()> text) {
     setBehaviour(widget, QAccessible::StaticText, {}, {}, std::move(text));
+}
+
+void setAccessibleWhole(QAbstractButton* button) {
+    setAccessiblePress(
+        button, QAccessible::PushButton, [button] { button->click(); },
+        [button]() -> std::optional<bool> {
+            return button->isCheckable() ? std::optional<bool>(button->isChecked()) : std::nullopt;
+        });
+    PressBehaviour::of(button)->whole = true;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QKeyEvent;
 class QWidget;
 
@@ -28,5 +29,9 @@ bool pressOnKey(QKeyEvent* event, const std::function<void()>& press);
 // Makes a widget that paints a text of its own (an elided name) read as that text, also as a part
 // of the row or tile it is in. Call in its constructor, before anything asks for its accessibility.
 void setAccessibleText(QWidget* widget, std::function<QString()> text);
+// Makes a button whose parts only draw its face (a picture, a badge, a check mark) read as one
+// control with no parts of their own: its name and state say what they show. Its press is its
+// click; checked as the button is, when it is checkable.
+void setAccessibleWhole(QAbstractButton* button);
 
 } // namespace nuvra::kit

@@ -37,6 +37,9 @@ void RichTextView::setAttributedText(AttributedText text) {
     pressedLink_.reset();
     longPressTimer_.stop();
     unsetCursor();
+    if (focusedLink_ >= int(text_.links().runs().size()))
+        focusedLink_ = -1;
+    updateFocusPolicy();
     updateGeometry();
     update();
     startPicture();
@@ -322,13 +325,12 @@ void RichTextView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (const QPixmap* picture = cachedPicture()) {
         painter.drawPixmap(QPointF(0, 0), *picture);
-        return;
+    } else {
+        if (opaqueBackground_.isValid())
+            painter.fillRect(rect(), opaqueBackground_);
+        drawText(painter, layoutFor(width()), baseColor());
     }
-    if (opaqueBackground_.isValid())
-        painter.fillRect(rect(), opaqueBackground_);
-    const QColor base =
-        text_.attributes().foreground.isValid() ? text_.attributes().foreground : palette().color(QPalette::WindowText);
-    drawText(painter, layoutFor(width()), base);
+    paintFocusedLink(painter);
 }
 
 void RichTextView::mousePressEvent(QMouseEvent* event) {

@@ -4,7 +4,9 @@
 #include "kit/TextLayoutCache.h"
 #include "kit/TextPictures.h"
 
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -62,6 +64,18 @@ public:
 
     // The link under a point in the view's coordinates, if any.
     std::optional<TextLink> linkAt(const QPoint& point) const;
+    // Where the link of an index among the text's links lies in the view: a rectangle a line it
+    // spans, none where it is cut off.
+    QList<QRect> linkRects(int index) const;
+
+    // Whether the links are stops of the Tab key, for a view whose owner's keys reach no link (a
+    // profile's bio): Tab and Shift+Tab go from link to link in the text's order before they leave
+    // the view, the link the keyboard is on wears the focus ring, and Return or Space taps it. Off
+    // by default: a status row's menu key offers its links.
+    void setLinksTakeFocus(bool on);
+    bool linksTakeFocus() const { return linksTakeFocus_; }
+    // The index among the text's links of the link the keyboard is on, while the view has the focus.
+    std::optional<int> focusedLink() const;
     std::optional<TextLink> hoveredLink() const { return hoveredLink_; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -93,6 +107,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -105,6 +123,9 @@ private:
     const LaidOutText* keptLayout(int width) const;
     void setHovered(std::optional<TextLink> link);
     void fireLongPress();
+    void updateFocusPolicy();
+    void focusLink(int index);
+    void paintFocusedLink(QPainter& painter) const;
 
     AttributedText text_;
     TextLayoutStyle style_;
@@ -149,6 +170,8 @@ private:
     bool longPressFired_ = false;
     bool contextClickLongPresses_ = false;
     QTimer longPressTimer_;
+    bool linksTakeFocus_ = false;
+    int focusedLink_ = -1;
 };
 
 } // namespace nuvra::kit

@@ -10,6 +10,7 @@
 #include "shell/MainSceneDelegate.h"
 #include "shell/SceneSessions.h"
 #include "shell/StartupTrace.h"
+#include "kit/AccessibleFactories.h"
 #include "kit/ImageLoader.h"
 #include "kit/KeyboardMenus.h"
 #include "kit/MenuStyle.h"
@@ -71,6 +72,9 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     // From the first read on: a store found damaged later asks what the launch would have asked.
     watchStoreFaults({options_.launch.storePrompt, [] { QCoreApplication::exit(1); }, [this] { restart(); }});
     kit::KeyboardMenus::install();
+    // Before the first window: a window asked for its accessibility before any kit widget was made
+    // would keep Qt's interface, which reads its layers as fillers.
+    kit::installAccessibleFactories();
     // Wired before the launch sequence: its export step already reads the tint.
     wiring_ = std::make_unique<LaunchWiring>(serverName_);
     // Until the launch window's first frame: the pools' low work (exports, refreshes, whole reads);

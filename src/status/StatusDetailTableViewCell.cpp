@@ -42,6 +42,8 @@ StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentif
         button->button()->setAccessibleName(name);
         button->button()->setFocusPolicy(Qt::TabFocus);
     }
+    // Its links too, before its buttons as the text is above them.
+    text_->setLinksTakeFocus(true);
     // A screen reader hears whether the status is liked or retweeted: the two read as toggles.
     for (CounterButton* toggle : {retweetButton_, likeButton_})
         kit::setAccessiblePress(

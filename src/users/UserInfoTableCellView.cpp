@@ -42,6 +42,8 @@ UserInfoTableCellView::UserInfoTableCellView()
                 onLongPressLink(link, desc_, point);
         });
     desc_->setContextClickLongPresses(true);
+    // The bio's row opens nothing: its links are the keyboard's to reach.
+    desc_->setLinksTakeFocus(true);
     registerForThemeChanges();
     registerForTextSizeChanges();
 }

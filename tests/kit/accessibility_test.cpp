@@ -335,3 +335,73 @@ TEST(KitAccessibility, AListTheKeyboardFocusedIsRingedWhileNoRowIsSelectedAndThe
     table->clearFocus();
     EXPECT_FALSE(ringed(holder.rect()));
 }
+
+// A text whose links are Tab stops (a profile's bio): Tab and Shift+Tab go from link to link in
+// the text's order before they leave it, the link the keys are on is ringed and is the one node a
+// screen reader hears focused, and Return or Space taps it.
+TEST(KitAccessibility, ATextsLinksAreTabStopsInItsOrderRingedAndTappedByTheKeys) {
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("Following"), &window);
+    auto* text = new RichTextView(&window);
+    auto* after = new QPushButton(QStringLiteral("Website"), &window);
+    AttributedText bio(QStringLiteral("C++ and Qt #cpp with @ada at example.com"), {});
+    bio.addLink(11, 15, QStringLiteral("hashtag://cpp"));
+    bio.addLink(21, 25, QStringLiteral("user://2/ada"));
+    bio.addLink(29, 40, QStringLiteral("https://example.com"));
+    text->setAttributedText(bio);
+    text->setLinksTakeFocus(true);
+    before->setGeometry(0, 0, 100, 30);
+    text->setGeometry(0, 40, 400, text->heightForWidth(400));
+    after->setGeometry(0, 120, 100, 30);
+    window.resize(420, 160);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy taps(text, &RichTextView::linkTapped);
+
+    before->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = window.grab().toImage();
+    QList<int> visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), text) << "Tab left the text after " << i << " links";
+        visited << text->focusedLink().value_or(-1);
+    }
+    EXPECT_EQ(visited, QList<int>({0, 1, 2}));
+    QApplication::processEvents();
+    const QColor ring = text->palette().color(QPalette::Highlight);
+    const QRect linkArea = text->linkRects(2).value(0).translated(text->pos()).adjusted(-4, -2, 4, 2);
+    EXPECT_GT(nuvra::testsupport::pixelsOfColour(window.grab().toImage(), linkArea, ring), 0)
+        << "the link the keys are on is not ringed";
+    EXPECT_EQ(nuvra::testsupport::pixelsOfColour(unfocused, linkArea, ring), 0);
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(text);
+    ASSERT_EQ(face->childCount(), 3);
+    EXPECT_FALSE(face->state().focused) << "the text says it is focused besides its link";
+    EXPECT_TRUE(face->child(2)->state().focusable);
+    EXPECT_TRUE(face->child(2)->state().focused);
+    EXPECT_FALSE(face->child(0)->state().focused);
+    EXPECT_EQ(face->focusChild(), face->child(2));
+
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClick(text, Qt::Key_Backtab);
+    EXPECT_EQ(text->focusedLink(), 1);
+    QTest::keyClick(text, Qt::Key_Space);
+    ASSERT_EQ(taps.size(), 2);
+    EXPECT_EQ(taps.at(0).at(0).toString(), QStringLiteral("https://example.com"));
+    EXPECT_EQ(taps.at(1).at(0).toString(), QStringLiteral("user://2/ada"));
+
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "Tab does not leave the text after its last link";
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    EXPECT_EQ(text->focusedLink(), 2) << "Shift+Tab comes back to the last link";
+
+    // A text without links, or whose owner's keys reach them, is no stop.
+    text->setLinksTakeFocus(false);
+    EXPECT_EQ(text->focusPolicy(), Qt::NoFocus);
+    text->setLinksTakeFocus(true);
+    text->setAttributedText(AttributedText(QStringLiteral("No links here"), {}));
+    EXPECT_EQ(text->focusPolicy(), Qt::NoFocus);
+}

@@ -5,6 +5,7 @@
 // sits where the keyboard reaches it another way (said in the finding's exemption).
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewCell.h"
+#include "kit/RichTextView.h"
 #include "kit/SegmentedControl.h"
 #include "kit/StepSlider.h"
 #include "kit/Switch.h"
@@ -129,7 +130,9 @@ inline QStringList audit(QWidget* root, int* checked = nullptr) {
         }
         if (face->text(QAccessible::Name).trimmed().isEmpty())
             findings << what + QStringLiteral(": no accessible name");
-        if (isVagueRole(face->role()))
+        // A text whose links are Tab stops is read as text; its links are the controls.
+        const auto* text = qobject_cast<const nuvra::kit::RichTextView*>(widget);
+        if (isVagueRole(face->role()) && !(text && text->linksTakeFocus()))
             findings << what + QStringLiteral(": role %1 is not a control's").arg(int(face->role()));
         // The buttons of a row or tile are its accessible children and actions; the keyboard reaches
         // the row through its list (the arrow keys) and acts on it from the screen it opens. A
@@ -313,8 +316,9 @@ inline QStringList pressWithoutFocus(QWidget* root) {
         // A control of its own (the parts of one, as a segment, are reached by its arrow keys),
         // and not a field's icon, which the field's keys stand for.
         QObject* object = face->object();
-        const bool own = object && object->isWidgetType() && QAccessible::queryAccessibleInterface(object) == face &&
-                         !qobject_cast<QLineEdit*>(static_cast<QWidget*>(object)->parentWidget());
+        const bool own = (object && object->isWidgetType() && QAccessible::queryAccessibleInterface(object) == face &&
+                          !qobject_cast<QLineEdit*>(static_cast<QWidget*>(object)->parentWidget())) ||
+                         role == QAccessible::Link;
         if (presses && own && !exempt && !face->state().focusable && !face->state().disabled &&
             role != QAccessible::ListItem && role != QAccessible::Row && role != QAccessible::MenuItem)
             findings << QStringLiteral("'%1' (role %2): offers a press, takes no focus")
@@ -355,50 +359,141 @@ inline bool readsBefore(const QWidget* a, const QWidget* b) {
     return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() <= rb.left();
 }
 
+// A stop of the Tab key: a control, or a link of a text whose links are stops.
+struct TabStop {
+    QPointer<QWidget> widget;
+    int link = -1;
+    bool operator==(const TabStop& other) const { return widget == other.widget && link == other.link; }
+};
+
+// Where the keyboard's focus is now.
+inline TabStop focusedStop() {
+    QWidget* focus = QApplication::focusWidget();
+    const auto* text = qobject_cast<const nuvra::kit::RichTextView*>(focus);
+    const std::optional<int> link = text ? text->focusedLink() : std::nullopt;
+    return {focus, link.value_or(-1)};
+}
+
+inline QString describe(const TabStop& stop) {
+    if (!stop.widget)
+        return QStringLiteral("(gone)");
+    const auto* text = qobject_cast<const nuvra::kit::RichTextView*>(stop.widget.data());
+    if (!text || stop.link < 0 || stop.link >= int(text->attributedText().links().runs().size()))
+        return describe(stop.widget.data());
+    const auto& run = text->attributedText().links().runs()[size_t(stop.link)];
+    return describe(stop.widget.data()) +
+           QStringLiteral(" link \"%1\"").arg(text->text().mid(run.start, run.end - run.start));
+}
+
+// A text's links read in the text's order.
+inline bool readsBefore(const TabStop& a, const TabStop& b) {
+    return a.widget == b.widget ? a.link <= b.link : readsBefore(a.widget.data(), b.widget.data());
+}
+
 // The stops the Tab key visits in root's window from where no control has the focus, once round
 // (the window must be the active one; the keys go where a user's go).
-inline QList<QPointer<QWidget>> tabStops(QWidget* root) {
+inline QList<TabStop> tabStops(QWidget* root) {
     QWidget* window = root->window();
-    QList<QPointer<QWidget>> stops;
+    QList<TabStop> stops;
     if (QWidget* focus = QApplication::focusWidget())
         focus->clearFocus();
     QTest::keyClick(window, Qt::Key_Tab);
     for (int i = 0; i < 400; ++i) {
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || (!stops.isEmpty() && stops.first() == focus))
+        const TabStop stop = focusedStop();
+        if (!stop.widget || (!stops.isEmpty() && stops.first() == stop))
             break;
-        if (stops.contains(focus))
+        if (stops.contains(stop))
             break; // a loop that does not come round to the first stop
-        stops << focus;
-        QTest::keyClick(focus, Qt::Key_Tab);
+        stops << stop;
+        QTest::keyClick(stop.widget.data(), Qt::Key_Tab);
     }
     return stops;
 }
 
 // The steps of the Tab key through root's window, from its first stop, that go against the
 // reading order: to a stop read before the one the focus comes from. Only the stops inside root
-// count.
+// count. Every link of a text whose links are stops is one the Tab key visits.
 inline QStringList tabAgainstReading(QWidget* root) {
     QStringList findings;
-    QList<QPointer<QWidget>> stops;
-    const QList<QPointer<QWidget>> visited = tabStops(root);
-    for (const QPointer<QWidget>& stop : visited)
-        if (stop && (stop == root || root->isAncestorOf(stop)))
+    QList<TabStop> stops;
+    const QList<TabStop> visited = tabStops(root);
+    const auto inRoot = [root](const QWidget* widget) {
+        return widget && (widget == root || root->isAncestorOf(widget));
+    };
+    for (const TabStop& stop : visited)
+        if (inRoot(stop.widget))
             stops << stop;
+    const auto wasVisited = [&visited](const QWidget* widget) {
+        return std::any_of(visited.begin(), visited.end(),
+                           [widget](const TabStop& stop) { return stop.widget == widget; });
+    };
     // What the focus chain offers the Tab key, the Tab key visits.
     for (const QWidget* offered : tabChain(root->window()))
-        if ((offered == root || root->isAncestorOf(offered)) && offered->isVisible() && offered->isEnabled() &&
-            !offered->focusProxy() && !visited.contains(const_cast<QWidget*>(offered)))
+        if (inRoot(offered) && offered->isVisible() && offered->isEnabled() && !offered->focusProxy() &&
+            !wasVisited(offered))
             findings << describe(offered) + QStringLiteral(": a Tab stop the Tab key never visits");
+    // A text's links that a press offers and the Tab key passes by.
+    for (nuvra::kit::RichTextView* text : root->findChildren<nuvra::kit::RichTextView*>()) {
+        if (!text->isVisible() || !wasVisited(text))
+            continue;
+        for (int link = 0; link < int(text->attributedText().links().runs().size()); ++link)
+            if (!visited.contains(TabStop{text, link}))
+                findings << describe(TabStop{text, link}) + QStringLiteral(": a link the Tab key passes by");
+    }
     // Tab goes round: the round from the stop read first.
     int first = 0;
     for (int i = 1; i < stops.size(); ++i)
-        if (stops[i] && stops[first] && readsBefore(stops[i], stops[first]))
+        if (stops[i].widget && stops[first].widget && readsBefore(stops[i], stops[first]))
             first = i;
     std::rotate(stops.begin(), stops.begin() + first, stops.end());
     for (int i = 1; i < stops.size(); ++i)
-        if (stops[i - 1] && stops[i] && !readsBefore(stops[i - 1], stops[i]))
+        if (stops[i - 1].widget && stops[i].widget && !readsBefore(stops[i - 1], stops[i]))
             findings << QStringLiteral("Tab goes from %1 back to %2").arg(describe(stops[i - 1]), describe(stops[i]));
+    return findings;
+}
+
+// The parts of a button a screen reader finds under it that it can name only by their role (a
+// picture "Image", a mark, a layer): the button's name says what its face shows, or its parts say
+// it with names of their own.
+inline QStringList unnamedParts(QWidget* root) {
+    QStringList findings;
+    const std::function<void(QAccessibleInterface*, QAccessibleInterface*, int)> walk =
+        [&](QAccessibleInterface* face, QAccessibleInterface* button, int depth) {
+            if (!face || depth > 60 || face->state().invisible)
+                return;
+            const QString name = face->text(QAccessible::Name).trimmed();
+            if (button && (name.isEmpty() || name == QLatin1String("Image")))
+                findings << QStringLiteral("a part (role %1) of '%2' with no name")
+                                .arg(QString::number(int(face->role())), button->text(QAccessible::Name));
+            const QAccessible::Role role = face->role();
+            const bool isButton = role == QAccessible::PushButton || role == QAccessible::CheckBox ||
+                                  role == QAccessible::RadioButton || role == QAccessible::ButtonMenu;
+            for (int i = 0; i < face->childCount(); ++i)
+                walk(face->child(i), button ? button : (isButton ? face : nullptr), depth + 1);
+        };
+    walk(QAccessible::queryAccessibleInterface(root), nullptr, 0);
+    return findings;
+}
+
+// The nodes a screen reader hears as unnamed fillers in root, as its window's accessibility tree
+// holds it: a widget that only places others, exposed with nothing to say. Such a layer is left
+// out of the tree (its children read as its holder's) or named.
+inline QStringList unnamedFillers(QWidget* root) {
+    QStringList findings;
+    const std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* face, int depth) {
+        if (!face || depth > 60 || face->state().invisible)
+            return;
+        const QAccessible::Role role = face->role();
+        QObject* object = face->object();
+        const auto* widget = object && object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+        if ((role == QAccessible::Client || role == QAccessible::Whitespace) &&
+            face->text(QAccessible::Name).trimmed().isEmpty() && widget &&
+            (widget == root || root->isAncestorOf(widget)))
+            findings << describe(widget) + QStringLiteral(": an unnamed filler");
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(root->window()), 0);
     return findings;
 }
 

@@ -94,7 +94,8 @@ void expectNoFindings(const char* screen, QWidget* root, Order order = Order::un
     ASSERT_NE(root, nullptr) << screen << " did not open";
     int controls = 0;
     QStringList findings = a11ytest::audit(root, &controls) + a11ytest::unnamedPictures(root) +
-                           a11ytest::unnamedNodes(root) + a11ytest::pressWithoutFocus(root);
+                           a11ytest::unnamedNodes(root) + a11ytest::pressWithoutFocus(root) +
+                           a11ytest::unnamedParts(root) + a11ytest::unnamedFillers(root);
     QWidget* window = root->window();
     window->activateWindow();
     QApplication::setActiveWindow(window);

@@ -533,9 +533,17 @@ void fillRow(StatusTableViewCell& cell, const Status& status) {
 }
 
 // Where a screen reader comes to a part among the row's parts.
+// Where a screen reader first meets the part among the row's content: the part, or the first of
+// what it holds where it only places them.
 int spokenIndex(StatusTableViewCell& cell, QWidget* part) {
     QAccessibleInterface* content = QAccessible::queryAccessibleInterface(cell.contentView());
-    return content ? content->indexOfChild(QAccessible::queryAccessibleInterface(part)) : -1;
+    for (int i = 0; content && i < content->childCount(); ++i) {
+        QAccessibleInterface* child = content->child(i);
+        QObject* object = child ? child->object() : nullptr;
+        if (object && object->isWidgetType() && (object == part || part->isAncestorOf(static_cast<QWidget*>(object))))
+            return i;
+    }
+    return -1;
 }
 
 // A row filled first with a status of neither a quote nor media, then with one that has them (a
@@ -579,13 +587,17 @@ TEST(StatusCell, ARowFilledAgainWithAQuoteOrMediaShowsThemAsARowThatHadThem) {
             EXPECT_EQ(recycled->quoted()->geometry(), made->quoted()->geometry());
             EXPECT_EQ(recycled->mediaView()->geometry(), made->mediaView()->geometry());
             EXPECT_EQ(drawnWithoutPictures(*recycled), drawnWithoutPictures(*made));
-            const int text = spokenIndex(*recycled, recycled->text());
-            const int quoted = spokenIndex(*recycled, recycled->quoted());
-            const int media = spokenIndex(*recycled, recycled->mediaView());
-            const int actions = spokenIndex(*recycled, recycled->actionBar());
-            EXPECT_LT(text, quoted);
-            EXPECT_LT(quoted, media) << "the quote comes before the row's own media";
-            EXPECT_LT(media, actions) << "and both before the actions";
+            // The text, the quote, the row's own media and the actions, those shown read in that order.
+            int previous = -1;
+            for (QWidget* part : {static_cast<QWidget*>(recycled->text()), static_cast<QWidget*>(recycled->quoted()),
+                                  static_cast<QWidget*>(recycled->mediaView()), recycled->actionBar()}) {
+                if (!part->isVisible())
+                    continue;
+                const int index = spokenIndex(*recycled, part);
+                EXPECT_GT(index, previous)
+                    << part->metaObject()->className() << " is not read after the part before it";
+                previous = index;
+            }
 
             fillRow(*recycled, plain());
             EXPECT_TRUE(recycled->quoted()->isHidden());
