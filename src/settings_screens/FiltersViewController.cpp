@@ -295,7 +295,7 @@ void FiltersViewController::deleteRow(kit::IndexPath path) {
     client->unmuteUser(filter.userId(),
                        platform::guarded(this,
                                          [this, rowId](const api::JSON&, const api::HTTPResponse&) {
-                                             const std::vector<qint64>& ids = users_.rowIds();
+                                             const store::RowIds& ids = users_.rowIds();
                                              const auto found = std::find(ids.begin(), ids.end(), rowId);
                                              if (found != ids.end())
                                                  deleteObject(users_.at(found - ids.begin()));

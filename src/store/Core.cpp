@@ -475,7 +475,7 @@ bool Core::unchangedBetween(const Query& query, const CompiledQuery& compiled, q
     return untouched(query, compiled, from, to);
 }
 
-bool Core::cachedIds(const QByteArray& key, quint64 generation, std::vector<qint64>* ids) {
+bool Core::cachedIds(const QByteArray& key, quint64 generation, RowIds* ids) {
     QMutexLocker lock(&mutex_);
     auto it = idCache_.find(key);
     if (it == idCache_.end())
@@ -503,7 +503,7 @@ SharedKeys Core::reusableKeys(const QByteArray& key, quint64 generation) {
     return it->keys;
 }
 
-void Core::cacheIds(const QByteArray& key, quint64 generation, const std::vector<qint64>& ids, const Query& query,
+void Core::cacheIds(const QByteArray& key, quint64 generation, const RowIds& ids, const Query& query,
                     const CompiledQuery& compiled, SharedKeys keys) {
     QMutexLocker lock(&mutex_);
     if (idCache_.size() >= 64 && !idCache_.contains(key))

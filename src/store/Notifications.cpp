@@ -158,8 +158,7 @@ std::vector<bool> longestIncreasing(const std::vector<int>& seq) {
     return keep;
 }
 
-CollectionChange diff(const std::vector<qint64>& before, const std::vector<qint64>& after,
-                      const QHash<qint64, quint64>* affected) {
+CollectionChange diff(const RowIds& before, const RowIds& after, const QHash<qint64, quint64>* affected) {
     CollectionChange change;
     change.kind = CollectionChange::Kind::Update;
     if (before == after) {
@@ -174,7 +173,7 @@ CollectionChange diff(const std::vector<qint64>& before, const std::vector<qint6
     // A row a list holds twice is two entries: the n-th time it appears before is the n-th time
     // after.
     using Key = QPair<qint64, int>;
-    auto index = [](const std::vector<qint64>& rows) {
+    auto index = [](const RowIds& rows) {
         QHash<Key, int> out;
         QHash<qint64, int> seen;
         out.reserve(qsizetype(rows.size()));
@@ -221,18 +220,44 @@ bool stateIsBaseline(const CollectionObserver& co) {
     return co.baselineVersion && co.state->complete && co.state->version == co.baselineVersion;
 }
 
-// The state's ids become the baseline of the next delivery; ids that did not move are not copied
-// again (a long result's copy would cost more than the rest of a like's delivery).
-void keepBaseline(CollectionObserver& co, bool unmoved) {
+// Brings `ids` to `now` through a change that turns the one into the other, deletions and insertions
+// ascending as a tracker gives them: only the stretch from the first of them to the last is written
+// again, so a page put on top of a long result costs what the page holds. False when the change
+// does not fit the ids (the caller copies them).
+bool followChange(RowIds& ids, const CollectionChange& change, const RowIds& now) {
+    const QList<int>& deleted = change.deletions;
+    const QList<int>& inserted = change.insertions;
+    const size_t oldSize = ids.size(), newSize = now.size();
+    if (oldSize + size_t(inserted.size()) != newSize + size_t(deleted.size()) ||
+        !std::is_sorted(deleted.begin(), deleted.end()) || !std::is_sorted(inserted.begin(), inserted.end()) ||
+        (!deleted.isEmpty() && (deleted.front() < 0 || size_t(deleted.back()) >= oldSize)) ||
+        (!inserted.isEmpty() && (inserted.front() < 0 || size_t(inserted.back()) >= newSize)))
+        return false;
+    // The ids before the first deletion and insertion, and those after the last, stay as they are.
+    const size_t first = std::min(deleted.isEmpty() ? oldSize : size_t(deleted.front()),
+                                  inserted.isEmpty() ? newSize : size_t(inserted.front()));
+    const size_t last = std::min({deleted.isEmpty() ? oldSize : oldSize - 1 - size_t(deleted.back()),
+                                  inserted.isEmpty() ? newSize : newSize - 1 - size_t(inserted.back()), oldSize - first,
+                                  newSize - first});
+    ids.replace(first, oldSize - last - first, now.data() + first, newSize - last - first);
+    Q_ASSERT(ids == now);
+    return true;
+}
+
+// The state's ids become the baseline of the next delivery. Ids that did not move are not copied
+// again (a long result's copy would cost more than the rest of a like's delivery), and a baseline
+// that held the state's ids before the delivery follows the change the state followed.
+void keepBaseline(CollectionObserver& co, bool unmoved, const CollectionChange* followed = nullptr) {
     if (!unmoved || !stateIsBaseline(co))
-        co.baseline = co.state->ids;
+        if (!followed || !followChange(co.baseline, *followed, co.state->ids))
+            co.baseline = co.state->ids;
     co.baselineVersion = co.state->complete ? co.state->version : 0;
 }
 
 // The change of a result whose rows all stayed in place: the rows among `affected`. The tracker
 // finds where they are, so a few changed rows cost what they are, not what the result is long.
 CollectionChange modifiedInPlace(const CollectionObserver& co, const QHash<qint64, quint64>* affected) {
-    const std::vector<qint64>& ids = co.state->ids;
+    const RowIds& ids = co.state->ids;
     if (affected && co.tracker && co.trackerGeneration && size_t(affected->size()) < ids.size() &&
         co.tracker->ids().size() == ids.size()) {
         const std::vector<int> indices = co.tracker->indicesOf(*affected);
@@ -441,7 +466,8 @@ private:
     bool waitsForWorkersTracker(CollectionObserver& co);
     // The result brought to the new snapshot; the change from the tracker when it could follow.
     // `unmoved`: the commits left the query alone, so every row stays where it was (a like, an edit).
-    std::optional<CollectionChange> bringUpToDate(CollectionObserver& co, bool* unmoved);
+    // `followed`: the state's ids were the tracker's and followed its change.
+    std::optional<CollectionChange> bringUpToDate(CollectionObserver& co, bool* unmoved, bool* followed);
     CollectionChange changeOf(CollectionObserver& co, std::optional<CollectionChange> incremental,
                               const Affected& affected, bool unmoved) const;
 
@@ -523,8 +549,10 @@ void CommitDelivery::evaluateWhole(CollectionObserver& co) {
         state.ids = co.tracker->ids();
         state.version = r_.version;
         state.complete = true;
+        co.idsFromTracker = r_.version;
     } else {
         r_.evaluate(state);
+        co.idsFromTracker = 0;
     }
 }
 
@@ -560,13 +588,17 @@ bool CommitDelivery::waitsForWorkersTracker(CollectionObserver& co) {
     return true; // delivered once the worker is done
 }
 
-std::optional<CollectionChange> CommitDelivery::bringUpToDate(CollectionObserver& co, bool* unmoved) {
+std::optional<CollectionChange> CommitDelivery::bringUpToDate(CollectionObserver& co, bool* unmoved, bool* followed) {
     ResultsState& state = *co.state;
     std::optional<CollectionChange> incremental;
     *unmoved = false;
+    *followed = false;
+    const bool idsAreTrackers = co.tracker && co.idsFromTracker && co.idsFromTracker == state.version &&
+                                state.complete && state.ids.size() == co.tracker->ids().size();
     if (baselineHolds(&r_, co)) {
         if (!stateIsBaseline(co))
             state.ids = co.baseline;
+        co.idsFromTracker = idsAreTrackers && stateIsBaseline(co) ? r_.version : 0;
         *unmoved = true;
         state.version = r_.version;
         state.complete = true;
@@ -581,7 +613,10 @@ std::optional<CollectionChange> CommitDelivery::bringUpToDate(CollectionObserver
         CollectionChange change;
         if (since && co.tracker->apply(&r_, since->first, since->second, &change)) {
             co.trackerGeneration = r_.snapshotGeneration;
-            state.ids = co.tracker->ids();
+            *followed = idsAreTrackers && followChange(state.ids, change, co.tracker->ids());
+            if (!*followed)
+                state.ids = co.tracker->ids();
+            co.idsFromTracker = r_.version;
             state.version = r_.version;
             state.complete = true;
             incremental = std::move(change);
@@ -626,15 +661,18 @@ void CommitDelivery::toCollection(CollectionObserver& co) {
         return;
     bool skippedAll = false;
     const Affected affected = affectedFor(co.id, &skippedAll);
-    bool unmoved = false;
-    std::optional<CollectionChange> incremental = bringUpToDate(co, &unmoved);
+    const bool baselineWasState = stateIsBaseline(co);
+    bool unmoved = false, followed = false;
+    std::optional<CollectionChange> incremental = bringUpToDate(co, &unmoved, &followed);
     co.baselineFrom = r_.snapshotFrom;
+    // The baseline held the ids the state had, which followed the tracker's change: it does too.
+    const bool baselineFollows = followed && baselineWasState;
     if (skippedAll) {
-        keepBaseline(co, unmoved);
+        keepBaseline(co, unmoved, baselineFollows ? &*incremental : nullptr);
         return;
     }
     const CollectionChange change = changeOf(co, std::move(incremental), affected, unmoved);
-    keepBaseline(co, unmoved);
+    keepBaseline(co, unmoved, baselineFollows ? &change : nullptr);
     if (!change.isEmpty() && co.active)
         co.callback(change);
 }

@@ -669,7 +669,7 @@ void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
     ensureRead();
     // An evaluation of the whole result that is still valid costs nothing.
     if (const quint64 generation = snapshotGeneration) {
-        std::vector<qint64> ids;
+        RowIds ids;
         if (core->cachedIds(cacheKeyOf(compiled), generation, &ids)) {
             state.ids = std::move(ids);
             state.version = version;
@@ -693,7 +693,7 @@ void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
         for (const QVariant& b : compiled.binds)
             st.bind(bind++, b);
         st.bindInt(bind, limit);
-        std::vector<qint64> ids;
+        RowIds ids;
         DistinctFilter filter;
         std::string key;
         qsizetype rows = 0;
@@ -718,7 +718,7 @@ void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
         const bool complete = rows < limit;
         if (withRows) {
             firstResults.cls = state.query.cls;
-            firstResults.rows = ids;
+            firstResults.rows.assign(ids.begin(), ids.end());
         }
         if (complete || qsizetype(ids.size()) >= needed) {
             state.ids = std::move(ids);

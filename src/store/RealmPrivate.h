@@ -236,7 +236,7 @@ using SharedKeys = std::shared_ptr<const KeyMap>;
 struct ResultsState {
     RealmRef realm;
     Query query;
-    std::vector<qint64> ids;
+    RowIds ids;
     quint64 version = 0;  // handle version the ids belong to; 0 = never evaluated
     bool complete = true; // false: `ids` are the result's first rows only
     QString error;
@@ -261,9 +261,10 @@ struct CollectionObserver : Observer {
     QByteArray trackerBuildKey;
     bool firstRowsAhead = false;     // the observation asked for its first rows ahead of the whole
     bool firstRowsDelivered = false; // and they were delivered
-    std::vector<qint64> baseline;
+    RowIds baseline;
     quint64 baselineVersion = 0; // the state's version whose ids the baseline holds (0 = none known)
     quint64 baselineFrom = 0;    // the baseline's snapshot held every commit up to this one (0 = not known)
+    quint64 idsFromTracker = 0;  // the state's version whose ids are the tracker's (0 = none known)
     bool initialDone = false;
     std::function<void(const CollectionChange&)> callback;
 };
@@ -302,8 +303,8 @@ public:
     std::vector<std::atomic<quint64>> lastChange;
     // Evaluated queries shared by every handle of the file, valid for one generation.
     // An entry stays valid across later commits that touch nothing it depends on.
-    bool cachedIds(const QByteArray& key, quint64 generation, std::vector<qint64>* ids);
-    void cacheIds(const QByteArray& key, quint64 generation, const std::vector<qint64>& ids, const Query& query,
+    bool cachedIds(const QByteArray& key, quint64 generation, RowIds* ids);
+    void cacheIds(const QByteArray& key, quint64 generation, const RowIds& ids, const Query& query,
                   const CompiledQuery& compiled, SharedKeys keys = nullptr);
     // Trackers built on a worker for observations about to have their first delivery, by query.
     // A delivery takes a ready one (it stands at `generation`) and builds its own otherwise; a build
@@ -342,7 +343,7 @@ private:
     std::vector<Connection*> pool_;
     struct CachedIds {
         quint64 from = 0, to = 0; // the generations it is known to be valid for
-        std::vector<qint64> ids;
+        RowIds ids;
         Query query;
         CompiledQuery compiled;
         SharedKeys keys;

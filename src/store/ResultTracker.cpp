@@ -241,15 +241,18 @@ std::unique_ptr<ResultTracker> ResultTracker::build(RealmPrivate* r, const Query
     if (!c.sortExpressions.isEmpty())
         std::stable_sort(passing.begin(), passing.end(), [&](const Entry& a, const Entry& b) { return t->less(a, b); });
     if (t->distinct_) {
+        // The winners in place of the passing entries, each its group's first.
+        size_t winners = 0;
         for (const Entry& e : passing) {
             auto& group = t->groups_[t->info(e.row).key];
             if (group.empty())
-                t->result_.push_back(e);
+                passing[winners++] = e;
             group.push_back(e);
         }
-    } else {
-        t->result_ = std::move(passing);
+        passing.resize(winners);
     }
+    // With room at the front for the page a refresh puts on top.
+    t->result_.copy(passing.data(), passing.data() + passing.size());
     t->rebuildIds();
     // Room to grow to twice the size: a table that outgrows its buckets moves every node at once,
     // which here, where the result is built whole anyway, costs less than in a commit's delivery.
@@ -282,7 +285,7 @@ bool ResultTracker::less(const Entry& a, const Entry& b) const {
     return lessWith(a, info(a.row), b, info(b.row));
 }
 
-qsizetype ResultTracker::find(const std::vector<Entry>& in, const Entry& e) const {
+qsizetype ResultTracker::find(const Entries& in, const Entry& e) const {
     auto it = std::lower_bound(in.begin(), in.end(), e, [&](const Entry& a, const Entry& b) { return less(a, b); });
     if (it == in.end() || it->natural != e.natural)
         return -1;
@@ -312,9 +315,10 @@ std::vector<int> ResultTracker::indicesOf(const QHash<qint64, quint64>& rows) co
 }
 
 void ResultTracker::rebuildIds() {
-    ids_.resize(result_.size());
+    std::vector<qint64> ids(result_.size());
     for (size_t i = 0; i < result_.size(); ++i)
-        ids_[i] = result_[i].row;
+        ids[i] = result_[i].row;
+    ids_.copy(ids.data(), ids.data() + ids.size());
 }
 
 // What one commit changes in the result, as apply() finds it step by step.
@@ -344,9 +348,20 @@ struct ResultTracker::Delta {
     std::vector<qsizetype> leaveIndices;
     // The new result (see mergeResult).
     bool inPlace = false;
-    bool allStay = false;
-    std::vector<Entry>* kept = nullptr;
-    std::vector<Entry>* merged = nullptr;
+
+    // The old index of the `k`-th entry that stays (`leaveIndices` ascending): k plus the number of
+    // entries leaving before it, which are those whose index less their rank is at most k.
+    size_t oldIndexOfKept(size_t k) const {
+        size_t lo = 0, hi = leaveIndices.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (size_t(leaveIndices[mid]) - mid <= k)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return k + lo;
+    }
 };
 
 bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected& affected, CollectionChange* change) {
@@ -364,10 +379,6 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
         return false;
     mergeResult(d, change);
     reportModifications(affected, d, change);
-    if (!d.inPlace) {
-        result_.swap(merged_);
-        rebuildIds();
-    }
     return true;
 }
 
@@ -615,91 +626,108 @@ void ResultTracker::keepSamePlaces(const std::vector<std::pair<qsizetype, Entry>
 }
 
 void ResultTracker::mergeResult(Delta& d, CollectionChange* change) {
-    // What stays, with the joining entries merged in. A commit that only changes rows in place (a
-    // like) leaves the result as it is; otherwise the buffers of the last commit are reused, so a
-    // long result costs copies and no allocations.
+    // A commit that only changes rows in place (a like) leaves the result as it is.
     d.inPlace = d.leaveIndices.empty() && d.joining.empty();
-    // Nothing leaves (a page put on top): the result itself is what stays.
-    d.allStay = d.leaveIndices.empty();
-    std::vector<Entry>& kept = d.allStay ? result_ : kept_;
-    d.kept = &kept;
-    d.merged = d.inPlace ? &result_ : &merged_;
-    QList<int> insertions;
-    if (!d.inPlace && !d.allStay) {
-        kept_.clear();
-        keptOld_.clear();
-        kept_.reserve(result_.size());
-        keptOld_.reserve(result_.size());
-        size_t next = 0;
-        for (qsizetype i = 0; i < qsizetype(result_.size()); ++i) {
-            if (next < d.leaveIndices.size() && d.leaveIndices[next] == i) {
-                ++next;
-                continue;
-            }
-            kept_.push_back(result_[size_t(i)]);
-            keptOld_.push_back(i);
-        }
-    }
-    if (!d.inPlace) {
-        std::sort(d.joining.begin(), d.joining.end(), [&](const Entry& a, const Entry& b) { return less(a, b); });
-        merged_.clear();
-        merged_.reserve(kept.size() + d.joining.size());
-        auto from = kept.begin();
-        for (const Entry& j : d.joining) {
-            auto at = std::lower_bound(from, kept.end(), j, [&](const Entry& a, const Entry& b) { return less(a, b); });
-            merged_.insert(merged_.end(), from, at);
-            insertions.append(int(merged_.size()));
-            merged_.push_back(j);
-            from = at;
-        }
-        merged_.insert(merged_.end(), from, kept.end());
-    }
     change->kind = CollectionChange::Kind::Update;
     change->deletions.clear();
+    change->insertions.clear();
     for (qsizetype i : d.leaveIndices)
         change->deletions.append(int(i));
-    change->insertions = insertions;
+    if (d.inPlace)
+        return;
+    const auto byOrder = [&](const Entry& a, const Entry& b) { return less(a, b); };
+    std::sort(d.joining.begin(), d.joining.end(), byOrder);
+    // The entries that stay are the old result without those that leave, still in order (an entry
+    // whose infos changed leaves and joins again): where each joining entry goes among them.
+    const size_t oldSize = result_.size();
+    const size_t keptSize = oldSize - d.leaveIndices.size();
+    const auto oldIndexOf = [&](size_t k) { return k == keptSize ? oldSize : d.oldIndexOfKept(k); };
+    std::vector<size_t> before(d.joining.size()); // the index among the staying entries it goes before
+    size_t from = 0;
+    for (size_t j = 0; j < d.joining.size(); ++j) {
+        size_t lo = from, hi = keptSize;
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (less(result_[oldIndexOf(mid)], d.joining[j]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        before[j] = from = lo;
+    }
+    // Only the stretch from the first entry that leaves or is joined to the last is written again;
+    // the entries before and after it keep their places (a page on top writes the page alone).
+    size_t first = oldSize, end = 0;
+    if (!d.leaveIndices.empty()) {
+        first = size_t(d.leaveIndices.front());
+        end = size_t(d.leaveIndices.back()) + 1;
+    }
+    if (!d.joining.empty()) {
+        first = std::min(first, oldIndexOf(before.front()));
+        end = std::max(end, oldIndexOf(before.back()));
+    }
+    end = std::max(end, first);
+    merged_.clear();
+    size_t leave = 0, join = 0;
+    size_t kept = first; // no entry leaves before `first`
+    auto joinBefore = [&](size_t k) {
+        for (; join < d.joining.size() && before[join] == k; ++join) {
+            change->insertions.append(int(first + merged_.size()));
+            merged_.push_back(d.joining[join]);
+        }
+    };
+    for (size_t i = first; i < end; ++i) {
+        if (leave < d.leaveIndices.size() && size_t(d.leaveIndices[leave]) == i) {
+            ++leave;
+            continue;
+        }
+        joinBefore(kept++);
+        merged_.push_back(result_[i]);
+    }
+    joinBefore(kept);
+    mergedIds_.resize(merged_.size());
+    for (size_t i = 0; i < merged_.size(); ++i)
+        mergedIds_[i] = merged_[i].row;
+    result_.replace(first, end - first, merged_.data(), merged_.size());
+    ids_.replace(first, end - first, mergedIds_.data(), mergedIds_.size());
 }
 
 void ResultTracker::reportModifications(const Affected& affected, const Delta& d, CollectionChange* change) const {
-    // Rows that stayed in place but changed, or whose linked objects did.
+    // Rows that stayed in place but changed, or whose linked objects did: found in the new result,
+    // their old index from the entries that joined before them and those that left.
     change->modifications.clear();
     change->modificationsNew.clear();
-    const std::vector<Entry>& kept = *d.kept;
-    const std::vector<Entry>& merged = *d.merged;
-    auto oldIndexOfKept = [&](qsizetype k) { return d.allStay ? k : keptOld_[size_t(k)]; };
-    if (auto a = affected.constFind(query_.cls); a != affected.constEnd() && !merged.empty()) {
-        std::unordered_set<qint64> joined;
-        for (const Entry& j : d.joining)
-            joined.insert(j.natural);
-        std::vector<std::pair<int, int>> pairs;
-        auto visit = [&](const Entry& e) {
-            if (joined.count(e.natural))
-                return;
-            const qsizetype k = find(kept, e);
-            if (k < 0)
-                return;
-            const qsizetype n = d.inPlace ? k : find(merged, e);
-            if (n >= 0)
-                pairs.emplace_back(int(oldIndexOfKept(k)), int(n));
-        };
-        for (auto it = a->cbegin(); it != a->cend(); ++it) {
-            const qint64 row = it.key();
-            const auto member = rows_.find(row);
-            if (member == rows_.end() || !member->second.info.pass)
-                continue;
-            if (list_) {
-                for (qint64 p : member->second.positions)
-                    visit({p, row});
-            } else {
-                visit({row, row});
-            }
+    auto a = affected.constFind(query_.cls);
+    if (a == affected.constEnd() || result_.empty())
+        return;
+    const QList<int>& inserted = change->insertions;
+    std::vector<std::pair<int, int>> pairs;
+    auto visit = [&](const Entry& e) {
+        const qsizetype n = find(result_, e);
+        if (n < 0)
+            return;
+        const auto joinedBefore = std::lower_bound(inserted.begin(), inserted.end(), int(n));
+        if (joinedBefore != inserted.end() && *joinedBefore == int(n))
+            return; // it joined
+        const size_t kept = size_t(n) - size_t(joinedBefore - inserted.begin());
+        pairs.emplace_back(int(d.oldIndexOfKept(kept)), int(n));
+    };
+    for (auto it = a->cbegin(); it != a->cend(); ++it) {
+        const qint64 row = it.key();
+        const auto member = rows_.find(row);
+        if (member == rows_.end() || !member->second.info.pass)
+            continue;
+        if (list_) {
+            for (qint64 p : member->second.positions)
+                visit({p, row});
+        } else {
+            visit({row, row});
         }
-        std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
-        for (const auto& [o, n] : pairs) {
-            change->modifications.append(o);
-            change->modificationsNew.append(n);
-        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
+    for (const auto& [o, n] : pairs) {
+        change->modifications.append(o);
+        change->modificationsNew.append(n);
     }
 }
 

@@ -41,7 +41,7 @@ public:
     static std::unique_ptr<ResultTracker> build(RealmPrivate* r, const Query& shape, const CompiledQuery& compiled);
     void adoptQuery(const Query& query) { query_ = query; }
 
-    const std::vector<qint64>& ids() const { return ids_; }
+    const RowIds& ids() const { return ids_; }
 
     // Brings the result to the handle's current snapshot, given every change since the tracker's
     // snapshot (`log`) and the rows those changes reached (`affected`). Fills the change's
@@ -80,8 +80,9 @@ private:
     int compareSort(const RowInfo& a, const RowInfo& b) const;
     bool less(const Entry& a, const Entry& b) const;
     bool lessWith(const Entry& a, const RowInfo& ia, const Entry& b, const RowInfo& ib) const;
-    // Index of the entry in `in` (ordered by the current row infos), or -1.
-    qsizetype find(const std::vector<Entry>& in, const Entry& e) const;
+    using Entries = DoubleEndedVector<Entry>;
+    // Index of the entry in the result (ordered by the current row infos), or -1.
+    qsizetype find(const Entries& in, const Entry& e) const;
     void rebuildIds();
     // The steps of apply(), in order; each false when the tracker cannot follow the commit.
     struct Delta;
@@ -100,7 +101,8 @@ private:
     bool regroupDistinct(Delta& d);
     // A row whose first entry goes while a later one stays keeps its place where it still fits.
     void keepSamePlaces(const std::vector<std::pair<qsizetype, Entry>>& samePlace, Delta& d);
-    // The new result in the scratch buffers, and the change's deletions and insertions.
+    // The result and its ids brought to the commit, and the change's deletions and insertions: only
+    // the stretch between the first and the last entry that leaves or joins is written again.
     void mergeResult(Delta& d, CollectionChange* change);
     // The change's modifications: rows that stayed but changed, or whose linked objects did.
     void reportModifications(const Affected& affected, const Delta& d, CollectionChange* change) const;
@@ -118,10 +120,11 @@ private:
     std::pmr::unordered_map<qint64, Member> rows_{&nodes_};
     // Distinct: passing entries per key, in order (one almost always, kept inside the node).
     std::pmr::unordered_map<std::string, QVarLengthArray<Entry, 1>> groups_{&nodes_};
-    std::vector<Entry> result_;
-    std::vector<Entry> kept_, merged_; // scratch of apply(), kept for their capacity
-    std::vector<qsizetype> keptOld_;
-    std::vector<qint64> ids_;
+    Entries result_;
+    // Scratch of apply(), kept for its capacity: the stretch of the result written again.
+    std::vector<Entry> merged_;
+    std::vector<qint64> mergedIds_;
+    RowIds ids_;
     size_t sourceSize_ = 0;
 };
 

@@ -5,8 +5,8 @@ namespace nuvra::store {
 
 namespace {
 
-const std::vector<qint64>& emptyIds() {
-    static const std::vector<qint64> kE;
+const RowIds& emptyIds() {
+    static const RowIds kE;
     return kE;
 }
 
@@ -24,7 +24,7 @@ std::shared_ptr<ResultsState> derive(const std::shared_ptr<ResultsState>& s) {
 
 } // namespace
 
-const std::vector<qint64>& Results::rowIds() const {
+const RowIds& Results::rowIds() const {
     RealmPrivate* r = handleOf(s_);
     if (!r || !r->checkThread("reading a result"))
         return emptyIds();
@@ -32,7 +32,7 @@ const std::vector<qint64>& Results::rowIds() const {
     return s_->ids;
 }
 
-const std::vector<qint64>& Results::rowIdsRead() const {
+const RowIds& Results::rowIdsRead() const {
     RealmPrivate* r = handleOf(s_);
     if (!r || !r->checkThread("reading a result"))
         return emptyIds();
@@ -51,7 +51,7 @@ Object Results::at(qsizetype index) const {
     if (!r || index < 0 || !r->checkThread("reading a result"))
         return Object();
     r->ensurePrefix(*s_, index + 1);
-    const std::vector<qint64>& ids = s_->ids;
+    const RowIds& ids = s_->ids;
     if (index >= qsizetype(ids.size()))
         return Object();
     const int cls = s_->query.cls;
@@ -68,7 +68,7 @@ Object Results::last() const {
 qsizetype Results::indexOf(const Object& object) const {
     if (object.isNull() || !object.data_()->managed() || object.data_()->cls != (s_ ? s_->query.cls : -1))
         return -1;
-    const std::vector<qint64>& ids = rowIds();
+    const RowIds& ids = rowIds();
     auto it = std::find(ids.begin(), ids.end(), object.data_()->row);
     return it == ids.end() ? -1 : qsizetype(it - ids.begin());
 }

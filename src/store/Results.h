@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Arg.h"
+#include "store/DoubleEndedVector.h"
 #include "store/Notifications.h"
 #include "store/Object.h"
 
@@ -11,6 +12,9 @@
 namespace nuvra::store {
 
 struct ResultsState;
+
+// The row ids of a result, in its order.
+using RowIds = DoubleEndedVector<qint64>;
 
 struct SortDescriptor {
     QString keyPath; // may go through to-one links: "user.screenName"
@@ -51,9 +55,9 @@ public:
     qsizetype indexOf(const Object& object) const;
     std::vector<Object> objects() const;
     // The row ids in result order (what the views cache by).
-    const std::vector<qint64>& rowIds() const;
+    const RowIds& rowIds() const;
     // The row ids read so far, reading no more: after a delivery of the first rows, those rows.
-    const std::vector<qint64>& rowIdsRead() const;
+    const RowIds& rowIdsRead() const;
 
     // A query error (unknown property, bad predicate), if any; such a result is empty.
     QString error() const;

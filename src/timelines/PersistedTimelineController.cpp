@@ -71,7 +71,7 @@ model::Status PersistedTimelineController::statusAt(int index) const {
 }
 
 QString PersistedTimelineController::rowIdentifier(int index) const {
-    const std::vector<qint64>& ids = firstRowsOnly_ ? statuses_.rowIdsRead() : statuses_.rowIds();
+    const store::RowIds& ids = firstRowsOnly_ ? statuses_.rowIdsRead() : statuses_.rowIds();
     return index >= 0 && index < int(ids.size()) ? QString::number(ids[size_t(index)]) : QString();
 }
 
