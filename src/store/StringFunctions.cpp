@@ -41,8 +41,46 @@ QRegularExpression likePattern(const QString& pattern, int flags) {
     return QRegularExpression(rx, options);
 }
 
-void deleteRegex(void* p) {
-    delete static_cast<QRegularExpression*>(p);
+// A LIKE pattern as it is matched against every row. A text between stars at its ends alone (what
+// a search field or a mention being typed gives) is compared as a text, many times faster than a
+// regular expression run on each row; any other pattern goes through one.
+struct LikeMatcher {
+    enum class Kind { Equal, BeginsWith, EndsWith, Contains, Pattern };
+    Kind kind = Kind::Pattern;
+    QString literal;
+    QRegularExpression pattern;
+    Qt::CaseSensitivity cs = Qt::CaseSensitive;
+
+    LikeMatcher(const QString& like, int flags)
+        : cs((flags & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive) {
+        const bool leading = like.startsWith(QLatin1Char('*'));
+        const bool trailing = like.size() > (leading ? 1 : 0) && like.endsWith(QLatin1Char('*'));
+        QStringView inner(like);
+        inner = inner.sliced(leading ? 1 : 0, inner.size() - (leading ? 1 : 0) - (trailing ? 1 : 0));
+        if (inner.contains(QLatin1Char('*')) || inner.contains(QLatin1Char('?'))) {
+            pattern = likePattern(like, flags);
+            return;
+        }
+        literal = inner.toString();
+        kind = leading && trailing ? Kind::Contains
+               : leading           ? Kind::EndsWith
+               : trailing          ? Kind::BeginsWith
+                                   : Kind::Equal;
+    }
+    bool matches(const QString& value) const {
+        switch (kind) {
+        case Kind::Equal: return value.compare(literal, cs) == 0;
+        case Kind::BeginsWith: return value.startsWith(literal, cs);
+        case Kind::EndsWith: return value.endsWith(literal, cs);
+        case Kind::Contains: return value.contains(literal, cs);
+        case Kind::Pattern: break;
+        }
+        return pattern.match(value).hasMatch();
+    }
+};
+
+void deleteLikeMatcher(void* p) {
+    delete static_cast<LikeMatcher*>(p);
 }
 
 void nvStr(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -54,18 +92,18 @@ void nvStr(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     const QString value = fold(textArg(argv[0]), flags & DiacriticInsensitive);
     if (op == StringOp::Like) {
-        auto* rx = static_cast<QRegularExpression*>(sqlite3_get_auxdata(ctx, 1));
-        if (!rx) {
-            rx = new QRegularExpression(likePattern(fold(textArg(argv[1]), flags & DiacriticInsensitive), flags));
-            sqlite3_set_auxdata(ctx, 1, rx, deleteRegex);
-            rx = static_cast<QRegularExpression*>(sqlite3_get_auxdata(ctx, 1));
-            if (!rx) { // SQLite dropped it: use a local one this time
-                QRegularExpression local = likePattern(fold(textArg(argv[1]), flags & DiacriticInsensitive), flags);
-                sqlite3_result_int(ctx, local.match(value).hasMatch() ? 1 : 0);
+        auto* matcher = static_cast<LikeMatcher*>(sqlite3_get_auxdata(ctx, 1));
+        if (!matcher) {
+            matcher = new LikeMatcher(fold(textArg(argv[1]), flags & DiacriticInsensitive), flags);
+            sqlite3_set_auxdata(ctx, 1, matcher, deleteLikeMatcher);
+            matcher = static_cast<LikeMatcher*>(sqlite3_get_auxdata(ctx, 1));
+            if (!matcher) { // SQLite dropped it: use a local one this time
+                const LikeMatcher local(fold(textArg(argv[1]), flags & DiacriticInsensitive), flags);
+                sqlite3_result_int(ctx, local.matches(value) ? 1 : 0);
                 return;
             }
         }
-        sqlite3_result_int(ctx, rx->match(value).hasMatch() ? 1 : 0);
+        sqlite3_result_int(ctx, matcher->matches(value) ? 1 : 0);
         return;
     }
     const QString operand = fold(textArg(argv[1]), flags & DiacriticInsensitive);

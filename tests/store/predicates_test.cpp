@@ -97,6 +97,15 @@ TEST_F(PredicatesTest, MatchTheRightRows) {
         {"user.name ==[c] %@", {QStringLiteral("ZOË")}, {"4"}},
         {"user.name BEGINSWITH[cd] %@", {QStringLiteral("un")}, {"6"}},
         {"user.screenName LIKE[c] %@", {QStringLiteral("bob*")}, {"2", "7"}},
+        // A text between stars, or none, is compared as a text: its case and marks as the pattern's.
+        {"user.screenName LIKE[c] %@", {QStringLiteral("*OB*")}, {"2", "3", "7"}},
+        {"user.screenName LIKE %@", {QStringLiteral("*OB*")}, {"7"}},
+        {"user.name LIKE[c] %@", {QStringLiteral("*Ë")}, {"4"}},
+        {"user.name LIKE[cd] %@", {QStringLiteral("*E")}, {"1", "4", "8"}},
+        {"user.name LIKE[c] %@", {QStringLiteral("ünal")}, {"6"}},
+        {"user.name LIKE %@", {QStringLiteral("ünal")}, {}},
+        {"text LIKE %@", {QStringLiteral("*.*")}, {}},
+        {"text LIKE %@", {QStringLiteral("*")}, {"1", "2", "3", "4", "5", "6", "7", "8"}},
         {"text CONTAINS[c] %@ || user.name CONTAINS[c] %@", {QStringLiteral("x"), QStringLiteral("x")}, {"7", "8"}},
         // Key paths through links, nil and flags.
         {"user.id == %@", {QStringLiteral("103")}, {"3"}},
