@@ -35,23 +35,49 @@ void UserSuggestionView::setSuggestions(const QList<model::User>& users, int sta
     while (count() > users.size())
         delete takeItem(count() - 1);
     for (int i = 0; i < users.size(); ++i) {
-        const model::User& user = users.at(i);
         QListWidgetItem* item = i < count() ? this->item(i) : new QListWidgetItem(this);
-        auto* cell = qobject_cast<UserSuggestionCellView*>(itemWidget(item));
-        if (!cell) {
-            cell = new UserSuggestionCellView;
-            setItemWidget(item, cell);
-        }
         // The item's text is what a screen reader reads; the cell draws the user.
-        item->setData(Qt::AccessibleTextRole, user.name() + QStringLiteral(" @") + user.screenName());
-        cell->configure(user);
-        item->setSizeHint(QSize(cell->preferredWidth(), kHeight - 8));
+        item->setData(Qt::AccessibleTextRole, users.at(i).name() + QStringLiteral(" @") + users.at(i).screenName());
+    }
+    // The keystroke's turn shows the rows the bar's width holds; the rest (of up to fifty) are shown
+    // at the next turn, before the bar is laid out and painted, so that the first mention typed does
+    // not make fifty cells' widgets within its key.
+    const int width = std::max(viewport()->width(), parentWidget() ? parentWidget()->width() : 0);
+    int filled = 0;
+    shown_ = 0;
+    while (shown_ < users.size() && filled <= width) {
+        showInCell(shown_);
+        filled += item(shown_)->sizeHint().width() + 2 * spacing();
+        ++shown_;
+    }
+    if (shown_ < users.size() && !restPending_) {
+        restPending_ = true;
+        QMetaObject::invokeMethod(this, &UserSuggestionView::showTheRest, Qt::QueuedConnection);
     }
     horizontalScrollBar()->setValue(0);
 }
 
+void UserSuggestionView::showInCell(int i) {
+    const model::User& user = users_.at(i);
+    QListWidgetItem* item = this->item(i);
+    auto* cell = qobject_cast<UserSuggestionCellView*>(itemWidget(item));
+    if (!cell) {
+        cell = new UserSuggestionCellView;
+        setItemWidget(item, cell);
+    }
+    cell->configure(user);
+    item->setSizeHint(QSize(cell->preferredWidth(), kHeight - 8));
+}
+
+void UserSuggestionView::showTheRest() {
+    restPending_ = false;
+    for (; shown_ < users_.size() && shown_ < count(); ++shown_)
+        showInCell(shown_);
+}
+
 void UserSuggestionView::clearSuggestions() {
     users_.clear();
+    shown_ = 0;
     start_ = -1;
     length_ = 0;
     clear();

@@ -27,7 +27,15 @@ public:
     std::function<void(const model::User& user, int start, int length)> didSelectSuggestion;
 
 private:
+    // Shows suggestion `i` in its row's cell, making the cell when the row has none.
+    void showInCell(int i);
+    // The rows past those the bar shows at once, on the event loop's next turn.
+    void showTheRest();
+
     QList<model::User> users_;
+    // Rows whose cells show the present suggestions; the rest wait for showTheRest.
+    int shown_ = 0;
+    bool restPending_ = false;
     int start_ = -1;
     int length_ = 0;
 };

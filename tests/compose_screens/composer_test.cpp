@@ -10,6 +10,7 @@
 #include "compose/GifSearchViewController.h"
 #include "compose_screens/RecipientsViewController.h"
 #include "compose_screens/ReplyingToView.h"
+#include "compose_screens/UserSuggestionCellView.h"
 #include "compose_screens/UserSuggestionView.h"
 #include "status/AvatarView.h"
 #include "kit/BottomSheet.h"
@@ -443,6 +444,56 @@ TEST_F(ComposerTest, TypingOnInAMentionShowsTheNewSuggestionsInTheCellsAlreadyTh
     const QString picked = bar->suggestions()[1].screenName();
     QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(1)).center());
     EXPECT_EQ(composer->text(), QStringLiteral("hi @%1 ").arg(picked));
+}
+
+// Fifty users match: the key shows the suggestions the bar's width holds, each in a cell of its
+// own, and the others at the event loop's next turn, before the bar is laid out and painted, so the
+// first mention typed does not make fifty cells' widgets within its key. Scrolled to its end, the
+// bar shows the last of them.
+TEST_F(ComposerTest, AMentionWithMoreSuggestionsThanTheBarHoldsShowsTheRestTheTurnAfterTheKey) {
+    ASSERT_FALSE(realm().safeWrite([&] {
+        for (int i = 0; i < 60; ++i)
+            realm().add(
+                user(QString::number(700 + i), QStringLiteral("sam_%1").arg(i, 2, 10, QLatin1Char('0'))).object(),
+                store::UpdatePolicy::Modified);
+    }));
+    ComposeViewController* composer = open();
+    compose_screens::UserSuggestionView* bar = composer->userSuggestionView();
+    type(QStringLiteral("hi @sa"));
+    ASSERT_EQ(bar->count(), 50);
+    const auto shows = [&](int i) {
+        const QWidget* cell = bar->itemWidget(bar->item(i));
+        if (!cell)
+            return false;
+        QStringList texts;
+        for (const QLabel* label : cell->findChildren<QLabel*>())
+            texts.append(label->text());
+        const model::User& user = bar->suggestions()[i];
+        return texts.contains(user.name()) && texts.contains(QLatin1Char('@') + user.screenName()) &&
+               bar->item(i)->sizeHint().width() ==
+                   static_cast<const compose_screens::UserSuggestionCellView*>(cell)->preferredWidth();
+    };
+    int shownAtOnce = 0, widthShown = 0;
+    while (shownAtOnce < bar->count() && shows(shownAtOnce))
+        widthShown += bar->item(shownAtOnce++)->sizeHint().width();
+    EXPECT_GE(widthShown, bar->viewport()->width()) << "the key shows what the bar's width holds";
+    EXPECT_LT(shownAtOnce, bar->count()) << "and not every suggestion within the key";
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_EQ(bar->item(i)->data(Qt::AccessibleTextRole).toString(),
+                  bar->suggestions()[i].name() + QStringLiteral(" @") + bar->suggestions()[i].screenName());
+
+    ASSERT_TRUE(waitForQueuedWork());
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_TRUE(shows(i)) << "suggestion " << i << " in its cell after the key's turn";
+    // Scrolled to its end once the bar is laid out, it shows the last in its cell.
+    QListWidgetItem* lastItem = bar->item(bar->count() - 1);
+    QWidget* lastCell = bar->itemWidget(lastItem);
+    EXPECT_TRUE(waitFor([&] {
+        bar->scrollToItem(lastItem);
+        const QRect last = bar->visualItemRect(lastItem);
+        return bar->viewport()->rect().intersects(last) && lastCell->isVisible() && lastCell->geometry() == last;
+    })) << "the last cell at "
+        << lastCell->x() << ", its row at " << bar->visualItemRect(lastItem).x();
 }
 
 // At the start of the text the caret the pick leaves is in the new mention, whose own suggestions
