@@ -245,17 +245,21 @@ void MessagesUpdater::fetchPartners(const std::shared_ptr<Fetch>& fetch) {
     auto self = shared_from_this();
     auto pending = std::make_shared<std::vector<model::DirectMessageEvent>>(std::move(fetch->fresh));
     const std::function<void()> finishRecording = fetch->finishRecording;
-    // The users reply comes on the main thread, where the new messages are written.
+    // The users reply comes on the main thread. The new messages and the sync's record are written
+    // on the completion queue, where the events were read: each commit waits for the disk to flush
+    // it, milliseconds to tens of them on a busy disk, which is no wait for a turn of the main thread.
     fetch->client->fetchUsers(
         fetch->userIds, std::nullopt,
         [self, pending, finishRecording, gaps = fetch->gaps](const api::JSON& users, const api::HTTPResponse&) {
-            if (self->storeEvents(users, std::move(*pending)))
-                self->gaps_ = gaps;
-            finishRecording();
+            self->completionQueue_.async([self, pending, finishRecording, gaps, users] {
+                if (self->storeEvents(users, std::move(*pending)))
+                    self->gaps_ = gaps;
+                finishRecording();
+            });
         },
-        [finishRecording](const api::RequestError& error) {
+        [self, finishRecording](const api::RequestError& error) {
             qCDebug(lcTimelines) << "message partners failed:" << error.description();
-            finishRecording();
+            self->completionQueue_.async(finishRecording);
         });
 }
 

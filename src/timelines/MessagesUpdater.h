@@ -25,7 +25,8 @@ namespace nuvra::timelines {
 // once its own walk from the newest page has met a stored message, resumes there until it meets
 // one too. It stores the events not stored yet with the profiles of their partners,
 // and records the sync in the account's DirectMessageUpdate. A sync within 120 seconds
-// of the last one is skipped. One sync at a time per account, on an asynchronous serial executor.
+// of the last one is skipped. One sync at a time per account, on an asynchronous serial executor;
+// its store writes run on the shared default-priority queue, never in a turn of the main thread.
 // Each sync takes the account's client as it is then; nothing is written for an account that has
 // been removed meanwhile.
 class MessagesUpdater : public std::enable_shared_from_this<MessagesUpdater> {

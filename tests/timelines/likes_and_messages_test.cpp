@@ -1,14 +1,26 @@
 #include "TimelinesFixture.h"
+#include "support/FaultyDisk.h"
 
 #include "model/DirectMessageEvent.h"
 #include "timelines/LikesTimelineUpdater.h"
 #include "timelines/MessagesUpdater.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <thread>
 
 using namespace timelinestest;
 using namespace nuvra;
 using namespace nuvra::timelines;
 
 namespace {
+
+// Every connection of this program goes through the wrapper, which notes the flushes' threads.
+[[maybe_unused]] const bool kMessagesDiskWrapped = [] {
+    faultydisk::install();
+    return true;
+}();
 
 const QString kLikesPath = QStringLiteral("/1.1/favorites/list.json");
 const QString kEventsPath = QStringLiteral("/1.1/direct_messages/events/list.json");
@@ -241,6 +253,19 @@ TEST_F(Messages, FollowsTheCursorUntilAStoredMessageSoNoneIsSkipped) {
     sync();
     EXPECT_EQ(requestsTo(kEventsPath).size(), 1);
     EXPECT_EQ(stored().size(), initial + 120 + burst + 5);
+}
+
+// The new messages and the sync's record are committed, each waiting for the disk to flush it, on
+// a worker: the users reply comes on the main thread, whose turn must not wait for the disk.
+TEST_F(Messages, ASyncThatStoresNewMessagesFlushesThemOffTheMainThread) {
+    faultydisk::noteFlushesUnder(QFileInfo(store_.path(QStringLiteral("default.realm"))).absolutePath());
+    sync();
+    ASSERT_FALSE(stored().empty());
+    EXPECT_EQ(requestsTo(kUsersPath).size(), 1);
+    const std::vector<std::thread::id> flushes = faultydisk::takeFlushingThreads();
+    EXPECT_GE(flushes.size(), 2u) << "the messages and the sync's record were written";
+    EXPECT_EQ(std::count(flushes.begin(), flushes.end(), std::this_thread::get_id()), 0)
+        << "flushed in a turn of the main thread";
 }
 
 TEST_F(Messages, FailedUsersRequestStoresNothingButRecordsTheSync) {
