@@ -24,9 +24,9 @@ const ImageResult* DecodedPictures::find(const QString& key) {
     return &found->result;
 }
 
-void DecodedPictures::insert(const QString& key, const ImageResult& result) {
+qint64 DecodedPictures::insert(const QString& key, const ImageResult& result) {
     entries_.insert(key, Entry{result, bytesOf(result), ++uses_});
-    trim(key);
+    return trim(key);
 }
 
 void DecodedPictures::dropUnheld() {
@@ -46,7 +46,7 @@ DecodedPictures::Usage DecodedPictures::usage() const {
     return usage;
 }
 
-void DecodedPictures::trim(const QString& newest) {
+qint64 DecodedPictures::trim(const QString& newest) {
     struct Candidate {
         quint64 lastUse;
         QString key;
@@ -65,7 +65,8 @@ void DecodedPictures::trim(const QString& newest) {
         unheld += held ? 0 : it->bytes;
     }
     if (total <= totalBytes_ && unheld <= unheldBytes_)
-        return;
+        return 0;
+    const qint64 before = total;
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.lastUse < b.lastUse; });
     for (const Candidate& candidate : candidates) {
@@ -83,6 +84,7 @@ void DecodedPictures::trim(const QString& newest) {
         if (entries_.remove(candidate.key))
             total -= candidate.bytes;
     }
+    return before - total;
 }
 
 } // namespace nuvra::kit

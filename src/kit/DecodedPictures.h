@@ -22,7 +22,8 @@ public:
 
     // The picture under the key, now the most recently used; null if none.
     const ImageResult* find(const QString& key);
-    void insert(const QString& key, const ImageResult& result);
+    // Returns how many bytes of other pictures it dropped to keep the bounds.
+    qint64 insert(const QString& key, const ImageResult& result);
     // Forgets every picture no one else holds (a closed screen's): they come back from the disk
     // cache when asked for again.
     void dropUnheld();
@@ -49,7 +50,7 @@ private:
     static bool isHeld(const Entry& entry);
     // Drops the least recently used pictures no one holds until they fit their bound, then any
     // until all fit theirs; the newest counts as unheld (its views may not keep it).
-    void trim(const QString& newest);
+    qint64 trim(const QString& newest);
 
     qint64 totalBytes_;
     qint64 unheldBytes_;

@@ -2,6 +2,8 @@
 
 #include "kit/IdleSlice.h"
 #include "kit/PictureDiskCache.h"
+#include "platform/DispatchQueue.h"
+#include "platform/HeapMemory.h"
 #include "platform/HttpFetch.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -65,6 +67,10 @@ QString tooLargeError() {
     return QStringLiteral("Picture too large");
 }
 
+// The pictures dropped from memory go back to the system once this much has gone: decoded on the
+// pool threads, their blocks are freed into those threads' heaps, which keep them otherwise.
+constexpr qint64 kGiveBackAfterBytes = 16LL * 1024 * 1024;
+
 } // namespace
 
 ImageLoader::ImageLoader() : ImageLoader(Options{}) {}
@@ -91,6 +97,17 @@ void ImageLoader::dropFetch(Job& job) {
     platform::HttpFetch* fetch = job.fetch;
     job.fetch.clear();
     delete fetch;
+}
+
+void ImageLoader::givePicturesBackAfter(qint64 droppedBytes) {
+    droppedSinceGiveBack_ += droppedBytes;
+    if (droppedSinceGiveBack_ < kGiveBackAfterBytes)
+        return;
+    droppedSinceGiveBack_ = 0;
+    // A pass over the free blocks of every heap: off the main thread, which goes on meanwhile.
+    platform::DispatchQueue::global(platform::QualityOfService::Background).async([] {
+        platform::returnFreedMemory();
+    });
 }
 
 void ImageLoader::dropUnshownPictures() {
@@ -536,7 +553,7 @@ void ImageLoader::finish(const QString& key, Decoded decoded) {
         ++stats_.decoded;
         result.pixmap = QPixmap::fromImage(std::move(decoded.image), Qt::NoFormatConversion);
         result.animationData = std::move(decoded.animation);
-        memory_.insert(key, result);
+        givePicturesBackAfter(memory_.insert(key, result));
     } else {
         qCDebug(lcPlatform) << "Image load failed:" << job.request.url.toDisplayString() << decoded.error;
     }

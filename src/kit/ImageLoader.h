@@ -68,7 +68,7 @@ public:
         qint64 memoryCacheBytes = 160LL * 1024 * 1024;
         // Of those, the pictures no view holds (rows and tiles scrolled away): about the last
         // screens' of a column of media, so that scrolling back finds them at once.
-        qint64 unheldMemoryBytes = 12LL * 1024 * 1024;
+        qint64 unheldMemoryBytes = 8LL * 1024 * 1024;
         qint64 diskCacheBytes = 256LL * 1024 * 1024;
         QString diskCacheFolder; // empty: "images" in the application's XDG cache folder
         QSize maxDecodedSize{2048, 2048};
@@ -172,6 +172,8 @@ private:
     void rememberTooLarge(const ImageRequest& request);
     bool knownTooLarge(const ImageRequest& request) const;
     void finish(const QString& key, Decoded decoded);
+    // Counts what memory dropped, and has the heaps give it back now and then.
+    void givePicturesBackAfter(qint64 droppedBytes);
     // Decoded images wait here for the main thread, which takes them in turns of a few
     // milliseconds so a burst of finished decodes never holds it for long.
     struct ReadyQueue {
@@ -191,6 +193,7 @@ private:
     QString diskFolder_;
     std::shared_ptr<PictureDiskCache> disk_;
     DecodedPictures memory_;
+    qint64 droppedSinceGiveBack_ = 0;
     QHash<QString, Job> jobs_;
     std::deque<QString> queuedSends_;
     bool sendsScheduled_ = false;

@@ -61,8 +61,8 @@ qsizetype List::count() const {
         return qsizetype(b.r->listRows(b.owner->cls, b.prop, b.owner->row).first.size());
     }
     if (b.owner)
-        return b.property->type == PropertyType::List ? qsizetype(b.owner->lists[b.prop].size())
-                                                      : b.owner->valueLists[b.prop].size();
+        return b.property->type == PropertyType::List ? qsizetype(b.owner->listAt(b.prop).size())
+                                                      : b.owner->valueListAt(b.prop).size();
     return d_->objects ? qsizetype(d_->objs.size()) : d_->vals.size();
 }
 
@@ -89,7 +89,7 @@ Object List::at(qsizetype index) const {
         const int cls = b.r->cls(b.owner->cls).props[b.prop].target;
         return Object(ObjectData::managed(b.owner->realm, cls, target, b.r->cls(cls).schema));
     }
-    const std::vector<Object>* objs = b.owner ? &b.owner->lists[b.prop] : &d_->objs;
+    const std::vector<Object>* objs = b.owner ? &b.owner->listAt(b.prop) : &d_->objs;
     return index < qsizetype(objs->size()) ? (*objs)[index] : Object();
 }
 
@@ -103,7 +103,7 @@ QVariant List::valueAt(qsizetype index) const {
         const auto entry = b.r->listEntryAt(b.owner->cls, b.prop, b.owner->row, index);
         return entry ? fromStorage(b.property->elementType, entry->second) : QVariant();
     }
-    const QVariantList* vals = b.owner ? &b.owner->valueLists[b.prop] : &d_->vals;
+    const QVariantList* vals = b.owner ? &b.owner->valueListAt(b.prop) : &d_->vals;
     return index < vals->size() ? vals->at(index) : QVariant();
 }
 
@@ -168,7 +168,7 @@ bool List::insert(qsizetype index, const std::vector<Object>& objects) {
         }
         return b.r->listInsert(b.owner->cls, b.prop, b.owner->row, index, rows);
     }
-    std::vector<Object>& objs = b.owner ? b.owner->lists[b.prop] : d_->objs;
+    std::vector<Object>& objs = b.owner ? b.owner->listSlot(b.prop) : d_->objs;
     const QString elementClass = b.owner ? b.property->targetClass : d_->elementClass;
     for (const Object& o : objects)
         if (!elementClass.isEmpty() && o.className() != elementClass)
@@ -192,7 +192,7 @@ bool List::insert(qsizetype index, const QVariant& value) {
             return false;
         return b.r->listInsert(b.owner->cls, b.prop, b.owner->row, index, {stored});
     }
-    QVariantList& vals = b.owner ? b.owner->valueLists[b.prop] : d_->vals;
+    QVariantList& vals = b.owner ? b.owner->valueListSlot(b.prop) : d_->vals;
     index = qBound<qsizetype>(0, index, vals.size());
     vals.insert(index, value);
     return true;
@@ -208,12 +208,12 @@ bool List::remove(qsizetype index) {
         return b.r->listRemove(b.owner->cls, b.prop, b.owner->row, index);
     }
     if (holdsObjects()) {
-        std::vector<Object>& objs = b.owner ? b.owner->lists[b.prop] : d_->objs;
+        std::vector<Object>& objs = b.owner ? b.owner->listSlot(b.prop) : d_->objs;
         if (index < 0 || index >= qsizetype(objs.size()))
             return false;
         objs.erase(objs.begin() + index);
     } else {
-        QVariantList& vals = b.owner ? b.owner->valueLists[b.prop] : d_->vals;
+        QVariantList& vals = b.owner ? b.owner->valueListSlot(b.prop) : d_->vals;
         if (index < 0 || index >= vals.size())
             return false;
         vals.removeAt(index);
@@ -231,9 +231,9 @@ bool List::removeAll() {
         return b.r->listClear(b.owner->cls, b.prop, b.owner->row);
     }
     if (holdsObjects())
-        (b.owner ? b.owner->lists[b.prop] : d_->objs).clear();
+        (b.owner ? b.owner->listSlot(b.prop) : d_->objs).clear();
     else
-        (b.owner ? b.owner->valueLists[b.prop] : d_->vals).clear();
+        (b.owner ? b.owner->valueListSlot(b.prop) : d_->vals).clear();
     return true;
 }
 

@@ -9,10 +9,40 @@ std::shared_ptr<ObjectData> ObjectData::unmanaged(const ClassRef& schema) {
     d->values.reserve(n);
     for (const Property& p : schema->properties())
         d->values.append(p.isScalar() ? p.defaultValue : QVariant());
-    d->links.resize(n);
-    d->lists.resize(n);
-    d->valueLists.resize(n);
     return d;
+}
+
+namespace {
+template <class Slots>
+const typename Slots::value_type& slotAt(const Slots& entries, int property) {
+    static const typename Slots::value_type kNone;
+    return size_t(property) < size_t(entries.size()) ? entries[size_t(property)] : kNone;
+}
+template <class Slots>
+typename Slots::value_type& grownSlot(Slots& entries, int property) {
+    if (size_t(property) >= size_t(entries.size()))
+        entries.resize(property + 1);
+    return entries[size_t(property)];
+}
+} // namespace
+
+const Object& ObjectData::linkAt(int property) const {
+    return slotAt(links, property);
+}
+const std::vector<Object>& ObjectData::listAt(int property) const {
+    return slotAt(lists, property);
+}
+const QVariantList& ObjectData::valueListAt(int property) const {
+    return slotAt(valueLists, property);
+}
+Object& ObjectData::linkSlot(int property) {
+    return grownSlot(links, property);
+}
+std::vector<Object>& ObjectData::listSlot(int property) {
+    return grownSlot(lists, property);
+}
+QVariantList& ObjectData::valueListSlot(int property) {
+    return grownSlot(valueLists, property);
 }
 
 std::shared_ptr<ObjectData> ObjectData::managed(const RealmRef& realm, int cls, qint64 row, const ClassRef& schema) {
@@ -78,7 +108,7 @@ QVariant Object::value(int property) const {
     if (!d_->managed()) {
         const Property& p = d_->schema->property(property);
         if (p.type == PropertyType::Link)
-            return d_->links[property].isNull() ? QVariant() : QVariant::fromValue(d_->links[property]);
+            return d_->linkAt(property).isNull() ? QVariant() : QVariant::fromValue(d_->linkAt(property));
         return d_->values[property];
     }
     RealmPrivate* r = d_->realm->d_();
@@ -109,7 +139,7 @@ Object Object::link(int property) const {
     if (!validProp(d_, property) || d_->schema->property(property).type != PropertyType::Link)
         return Object();
     if (!d_->managed())
-        return d_->links[property];
+        return d_->linkAt(property);
     RealmPrivate* r = d_->realm->d_();
     if (!r->checkThread("reading a stored object"))
         return Object();
@@ -193,7 +223,7 @@ bool Object::setLink(int property, const Object& target) {
     if (!d_->managed()) {
         if (!target.isNull() && target.className() != d_->schema->property(property).targetClass)
             return false;
-        d_->links[property] = target;
+        d_->linkSlot(property) = target;
         return true;
     }
     RealmPrivate* r = d_->realm->d_();
@@ -241,20 +271,20 @@ Object Object::detached() const {
         case PropertyType::Link: {
             const Object target = link(i);
             if (!target.isNull())
-                copy.d_->links[i] = target.detached();
+                copy.d_->linkSlot(i) = target.detached();
             break;
         }
         case PropertyType::List:
         case PropertyType::ValueList: {
             const List source = list(i);
             if (p.type == PropertyType::List) {
-                std::vector<Object>& out = copy.d_->lists[i];
+                std::vector<Object>& out = copy.d_->listSlot(i);
                 const qsizetype n = source.count();
                 out.reserve(n);
                 for (qsizetype k = 0; k < n; ++k)
                     out.push_back(source.at(k).detached());
             } else {
-                copy.d_->valueLists[i] = source.values();
+                copy.d_->valueListSlot(i) = source.values();
             }
             break;
         }

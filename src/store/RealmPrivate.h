@@ -158,11 +158,22 @@ class Core;
 
 struct ObjectData {
     ClassRef schema;
-    // Unmanaged storage, by property index.
+    // Unmanaged storage, by property index: every property's value, and the targets and elements of
+    // the links and lists that were given some, grown to the highest such index as they come (a
+    // status of forty properties and three links pays for four link slots, not forty of each kind,
+    // which in memory was most of a status mapped from a page).
     QVariantList values;
     std::vector<Object> links;
     std::vector<std::vector<Object>> lists;
     std::vector<QVariantList> valueLists;
+    // A property's link, list or value list; an empty one when none was given.
+    const Object& linkAt(int property) const;
+    const std::vector<Object>& listAt(int property) const;
+    const QVariantList& valueListAt(int property) const;
+    // The same to write into, made as it is asked for.
+    Object& linkSlot(int property);
+    std::vector<Object>& listSlot(int property);
+    QVariantList& valueListSlot(int property);
     // Managed identity.
     RealmRef realm;
     int cls = -1;

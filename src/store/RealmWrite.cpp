@@ -108,7 +108,7 @@ bool RealmPrivate::updateExisting(int cls, qint64 rowId, const std::shared_ptr<O
         switch (pi.type) {
         case PropertyType::LinkingObjects: break;
         case PropertyType::Link: {
-            const qint64 t = targetRowFor(data->links[i], pi.target, ctx);
+            const qint64 t = targetRowFor(data->linkAt(i), pi.target, ctx);
             writeStored(cls, rowId, i, t < 0 ? QVariant() : QVariant(qlonglong(t)), onlyChanged);
             break;
         }
@@ -116,14 +116,14 @@ bool RealmPrivate::updateExisting(int cls, qint64 rowId, const std::shared_ptr<O
         case PropertyType::ValueList: {
             std::vector<QVariant> elements;
             if (pi.type == PropertyType::List) {
-                for (const Object& o : data->lists[i]) {
+                for (const Object& o : data->listAt(i)) {
                     const qint64 t = targetRowFor(o, pi.target, ctx);
                     if (t >= 0)
                         elements.emplace_back(qlonglong(t));
                 }
             } else {
                 const PropertyType et = ci.schema->property(i).elementType;
-                for (const QVariant& v : data->valueLists[i]) {
+                for (const QVariant& v : data->valueListAt(i)) {
                     bool ok = false;
                     elements.push_back(toStorage(et, v, true, &ok));
                 }
@@ -190,7 +190,7 @@ qint64 RealmPrivate::addObject(const std::shared_ptr<ObjectData>& data, AddConte
     for (int prop : ci.columnProps) {
         const PropInfo& pi = ci.props[prop];
         if (pi.type == PropertyType::Link) {
-            const Object& target = data->links[prop];
+            const Object& target = data->linkAt(prop);
             if (!target.isNull() && !target.data_()->managed() && ctx.added.value(target.data_().get(), 0) == -2) {
                 cycles.emplace_back(prop, target.data_());
                 bound.append(QVariant());
@@ -238,7 +238,7 @@ qint64 RealmPrivate::addObject(const std::shared_ptr<ObjectData>& data, AddConte
         }
         qint64 pos = 0;
         if (pi.type == PropertyType::List) {
-            for (const Object& o : data->lists[prop]) {
+            for (const Object& o : data->listAt(prop)) {
                 const qint64 t = targetRowFor(o, pi.target, ctx);
                 if (t < 0)
                     continue;
@@ -252,7 +252,7 @@ qint64 RealmPrivate::addObject(const std::shared_ptr<ObjectData>& data, AddConte
             }
         } else {
             const PropertyType et = ci.schema->property(prop).elementType;
-            for (const QVariant& v : data->valueLists[prop]) {
+            for (const QVariant& v : data->valueListAt(prop)) {
                 bool ok = false;
                 st.bindInt(1, rowId);
                 st.bindInt(2, pos);
