@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Notifications.h"
 #include "store/Realm.h"
 #include "support/EventLoopWaits.h"
 
@@ -10,6 +11,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -216,6 +221,27 @@ inline QStringList ids(const Results& r) {
     for (const Object& o : r)
         out << o.string(u"id");
     return out;
+}
+
+// The rows a change set leads to from the rows it was computed from: deletions by old index, then
+// insertions by new index taken from the new rows `now`. Empty where an index is out of range.
+inline std::vector<qint64> rowsAfterChange(std::vector<qint64> rows, const CollectionChange& change,
+                                           const std::vector<qint64>& now) {
+    QList<int> deletions = change.deletions;
+    std::sort(deletions.begin(), deletions.end(), std::greater<int>());
+    for (int i : deletions) {
+        if (i < 0 || i >= int(rows.size()))
+            return {};
+        rows.erase(rows.begin() + i);
+    }
+    QList<int> insertions = change.insertions;
+    std::sort(insertions.begin(), insertions.end());
+    for (int i : insertions) {
+        if (i < 0 || i > int(rows.size()) || i >= int(now.size()))
+            return {};
+        rows.insert(rows.begin() + i, now[size_t(i)]);
+    }
+    return rows;
 }
 
 } // namespace storetest

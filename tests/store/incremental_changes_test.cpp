@@ -26,26 +26,6 @@ struct Observed {
     std::vector<std::vector<qint64>> rowsAfter; // the rows each change led to, read as it arrived
 };
 
-// Applies a change set to the rows it was computed from: deletions by old index, then insertions
-// by new index taken from the new rows.
-std::vector<qint64> applied(std::vector<qint64> rows, const CollectionChange& change, const std::vector<qint64>& now) {
-    QList<int> deletions = change.deletions;
-    std::sort(deletions.begin(), deletions.end(), std::greater<int>());
-    for (int i : deletions) {
-        if (i < 0 || i >= int(rows.size()))
-            return {};
-        rows.erase(rows.begin() + i);
-    }
-    QList<int> insertions = change.insertions;
-    std::sort(insertions.begin(), insertions.end());
-    for (int i : insertions) {
-        if (i < 0 || i > int(rows.size()) || i >= int(now.size()))
-            return {};
-        rows.insert(rows.begin() + i, now[size_t(i)]);
-    }
-    return rows;
-}
-
 // What a row shows: its own values and those of the objects it links to, two links deep.
 QString shownValues(const Object& o, int depth = 2) {
     if (o.isNull())
@@ -319,7 +299,7 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
                 const CollectionChange& change = o.changes[c];
                 const std::vector<qint64>& after = o.rowsAfter[c];
                 ASSERT_EQ(change.kind, CollectionChange::Kind::Update);
-                EXPECT_EQ(applied(rows, change, after), after) << o.name.toStdString() << ", " << what;
+                EXPECT_EQ(rowsAfterChange(rows, change, after), after) << o.name.toStdString() << ", " << what;
                 ASSERT_EQ(change.modifications.size(), change.modificationsNew.size());
                 for (qsizetype m = 0; m < change.modifications.size(); ++m)
                     EXPECT_EQ(rows[size_t(change.modifications[m])], after[size_t(change.modificationsNew[m])])
@@ -533,7 +513,7 @@ TEST_F(IncrementalChangesTest, EntriesNearTheHeadOfAListNotReadGiveTheListAndCha
             << c.name;
         // The rows the change set leads to (none comes where the rows stay as they were).
         const auto followed = [](const Ids& before, const std::vector<CollectionChange>& changes, const Ids& now) {
-            return changes.empty() ? before : applied(before, changes[0], now);
+            return changes.empty() ? before : rowsAfterChange(before, changes[0], now);
         };
         ASSERT_LE(entryChanges.size(), 1u) << c.name;
         ASSERT_LE(distinctChanges.size(), 1u) << c.name;
@@ -629,7 +609,7 @@ TEST_F(IncrementalChangesTest, AFirstDeliveryReadOnAWorkerGivesTheRowsOfAFullEva
         ASSERT_EQ(changes.front().kind, CollectionChange::Kind::Initial) << round;
         EXPECT_EQ(rows.rowIds(), evaluatedByHand()) << round;
         for (size_t i = 1; i < changes.size(); ++i)
-            EXPECT_EQ(applied(after[i - 1], changes[i], after[i]), after[i]) << round;
+            EXPECT_EQ(rowsAfterChange(after[i - 1], changes[i], after[i]), after[i]) << round;
     }
 }
 
@@ -656,7 +636,7 @@ TEST_F(IncrementalChangesTest, ACommitThatChangesManyRowsGivesTheRowsOfAFullEval
         ASSERT_EQ(changes.size(), size_t(round + 2));
         const CollectionChange& change = changes.back();
         EXPECT_EQ(rows.rowIds(), make().rowIds());
-        EXPECT_EQ(applied(before, change, after.back()), after.back());
+        EXPECT_EQ(rowsAfterChange(before, change, after.back()), after.back());
         for (qsizetype m = 0; m < change.modifications.size(); ++m)
             EXPECT_EQ(before[size_t(change.modifications[m])], after.back()[size_t(change.modificationsNew[m])]);
     }

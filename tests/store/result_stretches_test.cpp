@@ -13,26 +13,6 @@ namespace {
 
 const QString kStretchAccount = QStringLiteral("stretches");
 
-// The rows a change set leads to from `rows`: deletions by old index, insertions by new index.
-std::vector<qint64> rowsAfterChange(std::vector<qint64> rows, const CollectionChange& change,
-                                    const std::vector<qint64>& now) {
-    QList<int> deletions = change.deletions;
-    std::sort(deletions.begin(), deletions.end(), std::greater<int>());
-    for (int i : deletions) {
-        if (i < 0 || i >= int(rows.size()))
-            return {};
-        rows.erase(rows.begin() + i);
-    }
-    QList<int> insertions = change.insertions;
-    std::sort(insertions.begin(), insertions.end());
-    for (int i : insertions) {
-        if (i < 0 || i > int(rows.size()) || i >= int(now.size()))
-            return {};
-        rows.insert(rows.begin() + i, now[size_t(i)]);
-    }
-    return rows;
-}
-
 class ResultStretchesTest : public StoreTest {
 protected:
     void SetUp() override {
