@@ -14,7 +14,23 @@ namespace nuvra::compose_screens {
 
 using compose::AttachmentType;
 
-AttachmentCellView::AttachmentCellView(const compose::Attachment& attachment,
+namespace {
+
+// What a screen reader says of the thumbnail: its kind, as the picture picker names its tiles, and
+// its place among several.
+QString spokenAttachmentName(AttachmentType type, int index, int count) {
+    QString kind;
+    switch (type) {
+    case AttachmentType::image: kind = AttachmentCellView::tr("Picture"); break;
+    case AttachmentType::gif: kind = AttachmentCellView::tr("GIF"); break;
+    case AttachmentType::video: kind = AttachmentCellView::tr("Video"); break;
+    }
+    return count > 1 ? AttachmentCellView::tr("%1 %2 of %3").arg(kind).arg(index + 1).arg(count) : kind;
+}
+
+} // namespace
+
+AttachmentCellView::AttachmentCellView(const compose::Attachment& attachment, int index, int count,
                                        const std::shared_ptr<kit::LocalImageDataLoader>& loader, QWidget* parent)
     : QWidget(parent),
       imageUrl_(attachment.url),
@@ -25,6 +41,10 @@ AttachmentCellView::AttachmentCellView(const compose::Attachment& attachment,
     image_->setGeometry(rect());
     image_->setContentMode(kit::ImageView::ContentMode::AspectFill);
     image_->setCornerRadius(6);
+    const QString name = spokenAttachmentName(attachment.type, index, count);
+    image_->setAccessibleName(name);
+    if (attachment.status == compose::AttachmentStatus::loading)
+        image_->setAccessibleDescription(tr("Loading"));
     if (attachment.status == compose::AttachmentStatus::ready) {
         kit::ImageRequest request;
         request.maxPixelSize = QSize(2 * AttachmentStripView::kItemSide, 2 * AttachmentStripView::kItemSide);
@@ -38,7 +58,7 @@ AttachmentCellView::AttachmentCellView(const compose::Attachment& attachment,
     removeButton_->setGeometry(8, 8, 40, 40);
     removeButton_->setIcon(kit::Icons::icon(QStringLiteral("xmark"), Qt::white));
     removeButton_->setIconSize(QSize(16, 16));
-    removeButton_->setAccessibleName(tr("Remove attachment"));
+    removeButton_->setAccessibleName(tr("Remove %1").arg(name));
     removeButton_->setCursor(Qt::PointingHandCursor);
     removeButton_->setStyleSheet(
         QStringLiteral("QPushButton { background: rgba(0,0,0,153); border-radius: 20px; border: none; }"));
@@ -101,7 +121,7 @@ void AttachmentStripView::reload(const QList<compose::Attachment>& attachments) 
     }
     cells_.clear();
     for (const compose::Attachment& attachment : attachments) {
-        auto* cell = new AttachmentCellView(attachment, loader_, this);
+        auto* cell = new AttachmentCellView(attachment, int(cells_.size()), int(attachments.size()), loader_, this);
         const QUrl url = attachment.url;
         cell->onRemove = [this, url] {
             if (didRemove)

@@ -20,12 +20,13 @@ class ImageView;
 namespace nuvra::compose_screens {
 
 // One attachment's thumbnail with its remove button, its GIF or video badge and, while it is
-// being prepared, a spinner.
+// being prepared, a spinner. A screen reader hears it by its kind and its place among the
+// attachments (index of count), and its remove button by the same words.
 class AttachmentCellView : public QWidget {
     Q_OBJECT
 public:
-    AttachmentCellView(const compose::Attachment& attachment, const std::shared_ptr<kit::LocalImageDataLoader>& loader,
-                       QWidget* parent = nullptr);
+    AttachmentCellView(const compose::Attachment& attachment, int index, int count,
+                       const std::shared_ptr<kit::LocalImageDataLoader>& loader, QWidget* parent = nullptr);
     QUrl imageUrl() const { return imageUrl_; }
     QPushButton* removeButton() const { return removeButton_; }
     std::function<void()> onRemove;

@@ -99,6 +99,12 @@ void ComposeViewController::attachmentsDidChange() {
     updateAttachMenu();
     attachmentView_->reload(attachments_);
     attachmentView_->setVisible(!attachments_.isEmpty());
+    // The thumbnails sit under the text: the Tab key goes from the text to their remove buttons.
+    QWidget* previous = composeField_;
+    for (AttachmentCellView* cell : attachmentView_->cells()) {
+        QWidget::setTabOrder(previous, cell->removeButton());
+        previous = cell->removeButton();
+    }
     attachButton_->setEnabled(canAddAttachment());
     textDidChange();
     draftKeeper_.contentChanged();

@@ -85,9 +85,10 @@ QList<QWidget*> readableChildren(const QWidget& widget) {
         if (!child || child->isWindow() || !child->isVisibleTo(&widget) || qobject_cast<FocusRing*>(child))
             continue;
         // An icon beside a row's text (a label showing only a picture, named by nothing) says nothing
-        // the text does not.
+        // the text does not; a placeholder with nothing in it now (an accessory not shown) says
+        // nothing at all.
         if (const auto* label = qobject_cast<QLabel*>(child);
-            label && label->text().isEmpty() && label->accessibleName().isEmpty() && !label->pixmap().isNull())
+            label && label->text().isEmpty() && label->accessibleName().isEmpty())
             continue;
         if (placesOnly(*child))
             children += readableChildren(*child);

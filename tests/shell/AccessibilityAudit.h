@@ -497,4 +497,24 @@ inline QStringList unnamedFillers(QWidget* root) {
     return findings;
 }
 
+// The texts of root's accessibility tree that say nothing: a label with no words, picture or
+// name that a reader stops at as an empty "label". A placeholder with nothing in it now is left out
+// of the tree.
+inline QStringList emptyTexts(QWidget* root) {
+    QStringList findings;
+    const std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* face, int depth) {
+        if (!face || depth > 60 || face->state().invisible)
+            return;
+        QObject* object = face->object();
+        const auto* widget = object && object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+        if (face->role() == QAccessible::StaticText && face->childCount() == 0 &&
+            face->text(QAccessible::Name).trimmed().isEmpty() && widget && root->isAncestorOf(widget))
+            findings << describe(widget) + QStringLiteral(": an empty text");
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(root), 0);
+    return findings;
+}
+
 } // namespace a11ytest

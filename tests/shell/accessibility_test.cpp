@@ -95,7 +95,7 @@ void expectNoFindings(const char* screen, QWidget* root, Order order = Order::un
     int controls = 0;
     QStringList findings = a11ytest::audit(root, &controls) + a11ytest::unnamedPictures(root) +
                            a11ytest::unnamedNodes(root) + a11ytest::pressWithoutFocus(root) +
-                           a11ytest::unnamedParts(root) + a11ytest::unnamedFillers(root);
+                           a11ytest::unnamedParts(root) + a11ytest::unnamedFillers(root) + a11ytest::emptyTexts(root);
     QWidget* window = root->window();
     window->activateWindow();
     QApplication::setActiveWindow(window);
@@ -312,6 +312,25 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
              compose->composer()->showPicturePicker();
              return presented([&] { return compose->window()->findChild<QDialog*>(QStringLiteral("pictureSheet")); });
          }},
+        {"compose with attachments",
+         [&]() -> QWidget* {
+             host->compose(account);
+             auto* compose = newScene<ComposeSceneDelegate>(shell, before);
+             if (!compose || !waitFor([&] { return compose->composer() && compose->composer()->isVisible(); }))
+                 return nullptr;
+             const QString folder = QDir::temp().filePath(QStringLiteral("nuvra-walk-attachments"));
+             QDir().mkpath(folder);
+             for (const QString& name : {QStringLiteral("first.png"), QStringLiteral("second.png")}) {
+                 QImage picture(48, 32, QImage::Format_RGB32);
+                 picture.fill(Qt::darkMagenta);
+                 picture.save(QDir(folder).filePath(name));
+                 compose->composer()->addPickedFile(QDir(folder).filePath(name));
+             }
+             if (compose->composer()->attachments().size() != 2)
+                 return nullptr;
+             return presented([&] { return compose->window(); });
+         },
+         Order::reading},
         {"compose drafts",
          [&]() -> QWidget* {
              host->compose(account);
@@ -347,6 +366,11 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
                 dialog->reject();
+        // Nothing left to keep: a composer closes without asking.
+        for (SceneDelegate* opened : shell->sessions().scenes())
+            if (auto* compose = qobject_cast<ComposeSceneDelegate*>(opened);
+                compose && !before.contains(opened) && compose->composer())
+                compose->composer()->removeAllAttachments();
         closeScenesOpenedSince(shell, before);
         column->popToRoot(false);
         waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }, 5000);
